@@ -1,0 +1,343 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+const QByteArray utf16LEMark("\xFF\xFE", 2);
+const QByteArray utf16BEMark("\xFE\xFF", 2);
+const QByteArray utf8Mark("\xEF\xBB\xBF", 3);
+
+// "[Name]" gives Name; anything else is not a section line.
+bool parseSectionLine(const QString &text, QString *name)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(u'['))
+        return false;
+    const qsizetype close = trimmed.indexOf(u']');
+    if (close < 0)
+        return false;
+    *name = trimmed.mid(1, close - 1).trimmed();
+    return true;
+}
+
+// "Key=Value" gives Key and Value, both trimmed; comment lines and lines
+// without "=" are not key lines.
+bool parseKeyLine(const QString &text, QString *key, QString *value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'['))
+        return false;
+    const qsizetype equals = trimmed.indexOf(u'=');
+    if (equals <= 0)
+        return false;
+    *key = trimmed.left(equals).trimmed();
+    if (value)
+        *value = trimmed.mid(equals + 1).trimmed();
+    return !key->isEmpty();
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString withoutLineBreaks(QString value)
+{
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
+QString keyLineText(const QString &key, const QString &value)
+{
+    return key % u'=' % withoutLineBreaks(value);
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName)
+    : m_fileName(fileName)
+{
+    load();
+}
+
+void IniFile::load()
+{
+    QFile file(m_fileName);
+    m_existed = QFileInfo(m_fileName).isFile();
+    if (!m_existed || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+
+    if (bytes.startsWith(utf16LEMark) || bytes.startsWith(utf16BEMark)) {
+        const bool littleEndian = bytes.startsWith(utf16LEMark);
+        m_encoding = littleEndian ? IniEncoding::Utf16LE : IniEncoding::Utf16BE;
+        QByteArray body = bytes.mid(2);
+        if (body.size() % 2 != 0)
+            body.chop(1); // a damaged file: a half character at the end
+        QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        splitText(decoder.decode(body));
+    } else if (bytes.startsWith(utf8Mark)) {
+        m_encoding = IniEncoding::Utf8WithBom;
+        splitEightBit(bytes.mid(utf8Mark.size()));
+    } else {
+        m_encoding = IniEncoding::Utf8;
+        splitEightBit(bytes);
+    }
+    for (const Line &line : std::as_const(m_lines)) {
+        if (!line.lineBreak.isEmpty()) {
+            m_defaultLineBreak = line.lineBreak;
+            break;
+        }
+    }
+}
+
+// 8-bit files keep the exact bytes of every line, so that lines never
+// written stay byte for byte what they were, even when they are not valid
+// UTF-8.
+void IniFile::splitEightBit(const QByteArray &bytes)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const bool hasBreak = end >= 0;
+        if (!hasBreak)
+            end = bytes.size();
+        QByteArray content = bytes.mid(start, end - start);
+        Line line;
+        if (hasBreak) {
+            const bool crlf = content.endsWith('\r');
+            if (crlf)
+                content.chop(1);
+            line.lineBreak = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        }
+        line.text = QString::fromUtf8(content);
+        line.original = bytes.mid(start, (hasBreak ? end + 1 : end) - start);
+        m_lines.append(line);
+        start = end + 1;
+    }
+}
+
+void IniFile::splitText(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        const bool hasBreak = end >= 0;
+        if (!hasBreak)
+            end = text.size();
+        Line line;
+        line.text = text.mid(start, end - start);
+        if (hasBreak) {
+            const bool crlf = line.text.endsWith(u'\r');
+            if (crlf)
+                line.text.chop(1);
+            line.lineBreak = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        }
+        m_lines.append(line);
+        start = end + 1;
+    }
+}
+
+IniFile::KeyPosition IniFile::find(const QString &section, const QString &key) const
+{
+    KeyPosition position;
+    bool inSection = false;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString &text = m_lines.at(i).text;
+        QString name;
+        if (parseSectionLine(text, &name)) {
+            if (inSection)
+                break; // only the first section of that name counts
+            inSection = sameName(name, section);
+            if (inSection) {
+                position.sectionLine = i;
+                position.lastContentLine = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!text.trimmed().isEmpty())
+            position.lastContentLine = i;
+        QString lineKey;
+        if (position.keyLine < 0 && parseKeyLine(text, &lineKey, nullptr) && sameName(lineKey, key))
+            position.keyLine = i;
+    }
+    return position;
+}
+
+const IniFile::Line *IniFile::findKeyLine(const QString &section, const QString &key) const
+{
+    const KeyPosition position = find(section, key);
+    return position.keyLine >= 0 ? &m_lines.at(position.keyLine) : nullptr;
+}
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    return findKeyLine(section, key) != nullptr;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const Line *line = findKeyLine(section, key);
+    if (!line)
+        return defaultValue;
+    QString lineKey;
+    QString value;
+    parseKeyLine(line->text, &lineKey, &value);
+    return value;
+}
+
+std::optional<int> IniFile::integerValue(const QString &section, const QString &key) const
+{
+    const Line *line = findKeyLine(section, key);
+    if (!line)
+        return std::nullopt;
+    QString lineKey;
+    QString value;
+    parseKeyLine(line->text, &lineKey, &value);
+    bool ok = false;
+    const int number = value.toInt(&ok, 10);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    return integerValue(section, key).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    const std::optional<int> number = integerValue(section, key);
+    return number ? *number != 0 : defaultValue;
+}
+
+void IniFile::insertLine(qsizetype index, const QString &text)
+{
+    // The line before the new one needs a line break of its own.
+    if (index > 0) {
+        Line &previous = m_lines[index - 1];
+        if (previous.lineBreak.isEmpty()) {
+            previous.lineBreak = m_defaultLineBreak;
+            if (!previous.original.isEmpty())
+                previous.original += encodeText(m_defaultLineBreak);
+        }
+    }
+    Line line;
+    line.text = text;
+    line.lineBreak = m_defaultLineBreak;
+    m_lines.insert(index, line);
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const KeyPosition position = find(section, key);
+    if (position.keyLine >= 0) {
+        Line &line = m_lines[position.keyLine];
+        QString existingKey;
+        parseKeyLine(line.text, &existingKey, nullptr);
+        line.text = keyLineText(existingKey, value);
+        line.original.clear();
+        return;
+    }
+    if (position.sectionLine >= 0) {
+        insertLine(position.lastContentLine + 1, keyLineText(key, value));
+        return;
+    }
+    insertLine(m_lines.size(), u'[' % section % u']');
+    insertLine(m_lines.size(), keyLineText(key, value));
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QByteArray IniFile::encodeText(const QString &text) const
+{
+    switch (m_encoding) {
+    case IniEncoding::Utf16LE:
+        return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless).encode(text);
+    case IniEncoding::Utf16BE:
+        return QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::Stateless).encode(text);
+    case IniEncoding::Utf8:
+    case IniEncoding::Utf8WithBom:
+        break;
+    }
+    return text.toUtf8();
+}
+
+QByteArray IniFile::encode() const
+{
+    QByteArray bytes;
+    switch (m_encoding) {
+    case IniEncoding::Utf16LE:
+        bytes = utf16LEMark;
+        break;
+    case IniEncoding::Utf16BE:
+        bytes = utf16BEMark;
+        break;
+    case IniEncoding::Utf8WithBom:
+        bytes = utf8Mark;
+        break;
+    case IniEncoding::Utf8:
+        break;
+    }
+    for (const Line &line : m_lines) {
+        if (!line.original.isEmpty())
+            bytes += line.original;
+        else
+            bytes += encodeText(line.text + line.lineBreak);
+    }
+    return bytes;
+}
+
+bool IniFile::save()
+{
+    m_errorString.clear();
+    QSaveFile file(m_fileName);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_errorString = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = encode();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        m_errorString = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    m_existed = true;
+    return true;
+}
+
+bool IniFile::createEmptyUnicodeFile(const QString &fileName, QString *errorString)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (errorString)
+            *errorString = file.errorString();
+        return false;
+    }
+    if (file.write(utf16LEMark) != utf16LEMark.size() || !file.flush()) {
+        if (errorString)
+            *errorString = file.errorString();
+        file.close();
+        file.remove();
+        return false;
+    }
+    return true;
+}

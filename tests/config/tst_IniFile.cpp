@@ -1,0 +1,326 @@
+#include "config/IniFile.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void newUnicodeFileIsUtf16Throughout();
+    void createEmptyUnicodeFileRefusesExistingFile();
+    void fileWrittenFirstWithoutCreationIsEightBit();
+    void eightBitFileKeepsEncodingAndEveryOtherLine();
+    void utf8WithMarkKeepsItsMark();
+    void crlfFileGetsCrlfForNewLines();
+    void readIntegerWithDefault_data();
+    void readIntegerWithDefault();
+    void readBoolWithDefault_data();
+    void readBoolWithDefault();
+    void namesIgnoreLetterCaseAndFirstSectionWins();
+    void valueWithLineBreaksCannotAddLines();
+    void damagedFileGivesDefaults_data();
+    void damagedFileGivesDefaults();
+    void writeThatCannotBeDoneFailsClearly();
+    void writeOverAFolderFailsAndLeavesIt();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    static QByteArray readBytes(const QString &fileName);
+    static void writeBytes(const QString &fileName, const QByteArray &bytes);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QByteArray TestIniFile::readBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void TestIniFile::writeBytes(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void TestIniFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestIniFile::newUnicodeFileIsUtf16Throughout()
+{
+    const QString fileName = path(QStringLiteral("new.ini"));
+    QVERIFY(IniFile::createEmptyUnicodeFile(fileName));
+    QCOMPARE(readBytes(fileName), QByteArray("\xFF\xFE", 2));
+
+    const QString currency = QStringLiteral("XOF Benin, Communauté Financière Africaine Francs");
+    {
+        IniFile ini(fileName);
+        QCOMPARE(ini.encoding(), IniEncoding::Utf16LE);
+        ini.writeString(QStringLiteral("Settings"), QStringLiteral("Currency"), currency);
+        ini.writeInteger(QStringLiteral("Thumbnails"), QStringLiteral("Width"), 160);
+        ini.writeBool(QStringLiteral("Settings"), QStringLiteral("NoticeSuccesAddDB"), true);
+        QVERIFY(ini.save());
+    }
+    const QByteArray bytes = readBytes(fileName);
+    QVERIFY(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
+    const QByteArray body = bytes.mid(2);
+    QCOMPARE(body.size() % 2, 0);
+    // Every character of this text is below U+0100: every high byte is 0.
+    for (qsizetype i = 1; i < body.size(); i += 2)
+        QCOMPARE(body.at(i), '\0');
+    QVERIFY(!bytes.contains("[Settings]"));
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    const QString text = decoder.decode(body);
+    QVERIFY(!decoder.hasError());
+    QVERIFY(text.contains(QStringLiteral("[Settings]")));
+    QVERIFY(text.contains(QStringLiteral("Width=160")));
+    QVERIFY(text.contains(QStringLiteral("Currency=") + currency));
+
+    const IniFile reread(fileName);
+    QCOMPARE(reread.readString(QStringLiteral("Settings"), QStringLiteral("Currency"), QString()), currency);
+    QCOMPARE(reread.readInteger(QStringLiteral("Thumbnails"), QStringLiteral("Width"), 0), 160);
+    QCOMPARE(reread.readBool(QStringLiteral("Settings"), QStringLiteral("NoticeSuccesAddDB"), false), true);
+}
+
+void TestIniFile::createEmptyUnicodeFileRefusesExistingFile()
+{
+    const QString fileName = path(QStringLiteral("existing.ini"));
+    writeBytes(fileName, "[Window]\nLeft=5\n");
+    QString error;
+    QVERIFY(!IniFile::createEmptyUnicodeFile(fileName, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readBytes(fileName), QByteArray("[Window]\nLeft=5\n"));
+}
+
+void TestIniFile::fileWrittenFirstWithoutCreationIsEightBit()
+{
+    const QString fileName = path(QStringLiteral("main.ini"));
+    IniFile ini(fileName);
+    QVERIFY(!ini.existed());
+    ini.writeString(QStringLiteral("Window"), QStringLiteral("Style"), QStringLiteral("wsNormal"));
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("DataFolder"), QStringLiteral("/home/ä/"));
+    QVERIFY(ini.save());
+    QCOMPARE(readBytes(fileName),
+             QByteArray("[Window]\nStyle=wsNormal\n[Settings]\nDataFolder=/home/\xC3\xA4/\n"));
+}
+
+void TestIniFile::eightBitFileKeepsEncodingAndEveryOtherLine()
+{
+    // A comment, an unrelated section, a line that is not valid UTF-8, a
+    // key line in odd spacing, and a last line without a line break.
+    const QByteArray before = "; written by hand\n"
+                              "[Window]\n"
+                              "Left = 10\n"
+                              "Style=wsNormal\n"
+                              "\n"
+                              "[Settings]\n"
+                              "Note=caf\xE9 latin-1\n"
+                              "DataFolder=/old/\n"
+                              "\n"
+                              "[Other]\n"
+                              "Key=value";
+    const QString fileName = path(QStringLiteral("eightbit.ini"));
+    writeBytes(fileName, before);
+
+    IniFile ini(fileName);
+    QCOMPARE(ini.encoding(), IniEncoding::Utf8);
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("DataFolder"), QStringLiteral("/new/"));
+    ini.writeInteger(QStringLiteral("Window"), QStringLiteral("Top"), 20);
+    ini.writeString(QStringLiteral("Other"), QStringLiteral("Added"), QStringLiteral("x"));
+    QVERIFY(ini.save());
+
+    const QByteArray expected = "; written by hand\n"
+                                "[Window]\n"
+                                "Left = 10\n"
+                                "Style=wsNormal\n"
+                                "Top=20\n"
+                                "\n"
+                                "[Settings]\n"
+                                "Note=caf\xE9 latin-1\n"
+                                "DataFolder=/new/\n"
+                                "\n"
+                                "[Other]\n"
+                                "Key=value\n"
+                                "Added=x\n";
+    QCOMPARE(readBytes(fileName), expected);
+    QCOMPARE(IniFile(fileName).readInteger(QStringLiteral("Window"), QStringLiteral("Left"), 0), 10);
+}
+
+void TestIniFile::utf8WithMarkKeepsItsMark()
+{
+    const QString fileName = path(QStringLiteral("bom.ini"));
+    writeBytes(fileName, "\xEF\xBB\xBF[Printing]\nCopies=3\n");
+    IniFile ini(fileName);
+    QCOMPARE(ini.encoding(), IniEncoding::Utf8WithBom);
+    QCOMPARE(ini.readInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 0), 3);
+    ini.writeInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 4);
+    QVERIFY(ini.save());
+    QCOMPARE(readBytes(fileName), QByteArray("\xEF\xBB\xBF[Printing]\nCopies=4\n"));
+}
+
+void TestIniFile::crlfFileGetsCrlfForNewLines()
+{
+    const QString fileName = path(QStringLiteral("crlf.ini"));
+    writeBytes(fileName, "[Orders]\r\nDefaultDueDays=3\r\n");
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(QStringLiteral("Orders"), QStringLiteral("DefaultDueDays"), 0), 3);
+    ini.writeInteger(QStringLiteral("Orders"), QStringLiteral("DefaultDueHours"), 5);
+    QVERIFY(ini.save());
+    QCOMPARE(readBytes(fileName), QByteArray("[Orders]\r\nDefaultDueDays=3\r\nDefaultDueHours=5\r\n"));
+}
+
+void TestIniFile::readIntegerWithDefault_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("plain") << QByteArray("Width=200") << 200;
+    QTest::newRow("negative") << QByteArray("Width=-7") << -7;
+    QTest::newRow("blanks around") << QByteArray("Width =  42  ") << 42;
+    QTest::newRow("missing key") << QByteArray("Height=200") << 99;
+    QTest::newRow("empty value") << QByteArray("Width=") << 99;
+    QTest::newRow("text") << QByteArray("Width=abc") << 99;
+    QTest::newRow("digits then text") << QByteArray("Width=12abc") << 99;
+    QTest::newRow("decimal") << QByteArray("Width=1.5") << 99;
+    QTest::newRow("too large") << QByteArray("Width=99999999999") << 99;
+}
+
+void TestIniFile::readIntegerWithDefault()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, expected);
+    const QString fileName = path(QStringLiteral("int.ini"));
+    writeBytes(fileName, "[Thumbnails]\n" + line + "\n");
+    QCOMPARE(IniFile(fileName).readInteger(QStringLiteral("Thumbnails"), QStringLiteral("Width"), 99), expected);
+}
+
+void TestIniFile::readBoolWithDefault_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("defaultValue");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("1") << QByteArray("Quillanex=1") << false << true;
+    QTest::newRow("0") << QByteArray("Quillanex=0") << true << false;
+    QTest::newRow("any non-zero") << QByteArray("Quillanex=-2") << false << true;
+    QTest::newRow("missing, default true") << QByteArray("Other=0") << true << true;
+    QTest::newRow("missing, default false") << QByteArray("Other=1") << false << false;
+    QTest::newRow("not an integer") << QByteArray("Quillanex=yes") << false << false;
+    QTest::newRow("not an integer, default true") << QByteArray("Quillanex=false") << true << true;
+}
+
+void TestIniFile::readBoolWithDefault()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, defaultValue);
+    QFETCH(bool, expected);
+    const QString fileName = path(QStringLiteral("bool.ini"));
+    writeBytes(fileName, "[Settings]\n" + line + "\n");
+    QCOMPARE(IniFile(fileName).readBool(QStringLiteral("Settings"), QStringLiteral("Quillanex"), defaultValue),
+             expected);
+}
+
+void TestIniFile::namesIgnoreLetterCaseAndFirstSectionWins()
+{
+    const QString fileName = path(QStringLiteral("case.ini"));
+    writeBytes(fileName, "[printing]\nCOPIES=3\n[Printing]\nCopies=9\nPrintingLanguage=Hungarian\n");
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 0), 3);
+    // Only the first section of a name counts.
+    QVERIFY(!ini.hasKey(QStringLiteral("Printing"), QStringLiteral("PrintingLanguage")));
+    ini.writeInteger(QStringLiteral("PRINTING"), QStringLiteral("copies"), 5);
+    QVERIFY(ini.save());
+    QCOMPARE(readBytes(fileName),
+             QByteArray("[printing]\nCOPIES=5\n[Printing]\nCopies=9\nPrintingLanguage=Hungarian\n"));
+}
+
+void TestIniFile::valueWithLineBreaksCannotAddLines()
+{
+    const QString fileName = path(QStringLiteral("inject.ini"));
+    {
+        IniFile ini(fileName);
+        ini.writeString(QStringLiteral("Settings"), QStringLiteral("SQLDatabaseToUse"),
+                        QStringLiteral("Name\n[Thumbnails]\r\nWidth=9999"));
+        QVERIFY(ini.save());
+    }
+    const IniFile ini(fileName);
+    QVERIFY(!ini.hasKey(QStringLiteral("Thumbnails"), QStringLiteral("Width")));
+    QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("SQLDatabaseToUse"), QString()),
+             QStringLiteral("Name [Thumbnails] Width=9999"));
+}
+
+void TestIniFile::damagedFileGivesDefaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise.append(char((i * 7919 + 13) % 256));
+    QTest::newRow("binary noise") << noise;
+    QTest::newRow("unicode mark and odd length") << QByteArray("\xFF\xFE[\0S\0e", 7);
+    QTest::newRow("unicode mark only") << QByteArray("\xFF\xFE", 2);
+    QTest::newRow("big-endian mark and noise") << (QByteArray("\xFE\xFF", 2) + noise);
+    QTest::newRow("zero bytes") << QByteArray(300, '\0');
+    QTest::newRow("unclosed section") << QByteArray("[Thumbnails\nWidth=300\n");
+    QTest::newRow("key before any section") << QByteArray("Width=300\n[Thumbnails]\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestIniFile::damagedFileGivesDefaults()
+{
+    QFETCH(QByteArray, bytes);
+    const QString fileName = path(QStringLiteral("damaged.ini"));
+    writeBytes(fileName, bytes);
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(QStringLiteral("Thumbnails"), QStringLiteral("Width"), 160), 160);
+    QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("Currency"), QStringLiteral("USD")),
+             QStringLiteral("USD"));
+    // Writing into a damaged file works and can be read back.
+    ini.writeInteger(QStringLiteral("Thumbnails"), QStringLiteral("Width"), 200);
+    QVERIFY(ini.save());
+    QCOMPARE(IniFile(fileName).readInteger(QStringLiteral("Thumbnails"), QStringLiteral("Width"), 160), 200);
+}
+
+void TestIniFile::writeThatCannotBeDoneFailsClearly()
+{
+    // The settings "folder" is a file: nothing can be created below it.
+    const QString blocker = path(QStringLiteral("blocker"));
+    writeBytes(blocker, "not a folder");
+    const QString fileName = blocker + QStringLiteral("/kalvora.ini");
+
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 2), 2);
+    ini.writeInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 3);
+    QVERIFY(!ini.save());
+    QVERIFY(!ini.errorString().isEmpty());
+
+    QString error;
+    QVERIFY(!IniFile::createEmptyUnicodeFile(fileName, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestIniFile::writeOverAFolderFailsAndLeavesIt()
+{
+    // The settings file's name is taken by a folder.
+    const QString fileName = path(QStringLiteral("taken.ini"));
+    QVERIFY(QDir().mkpath(fileName));
+    IniFile ini(fileName);
+    QVERIFY(!ini.existed());
+    ini.writeInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 3);
+    QVERIFY(!ini.save());
+    QVERIFY(!ini.errorString().isEmpty());
+    QVERIFY(QFileInfo(fileName).isDir());
+}
+
+KALVORA_TEST_GUILESS_MAIN(TestIniFile)
+#include "tst_IniFile.moc"
