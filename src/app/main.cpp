@@ -1,11 +1,12 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "Application.h"
+#include "StartUp.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kalvora"));
-    QMainWindow window;
-    window.show();
-    return QApplication::exec();
+    KalvoraApplication application(argc, argv);
+    CreateProgramWindows();
+    ShowMainWindow();
+    const int exitCode = KalvoraApplication::exec();
+    DestroyProgramWindows();
+    return exitCode;
 }

@@ -1,0 +1,32 @@
+#include "Application.h"
+
+#include "app/shell/MessageBox.h"
+#include "app/shell/ProgramFonts.h"
+
+#include <exception>
+
+KalvoraApplication::KalvoraApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Kalvora"));
+    setApplicationDisplayName(QStringLiteral("Kalvora"));
+    setOrganizationName(QStringLiteral("Brenmoor"));
+    setFont(ProgramFont());
+}
+
+bool KalvoraApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        ReportUncaughtError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ReportUncaughtError(QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}
+
+void KalvoraApplication::ReportUncaughtError(const QString &message)
+{
+    MessageBox::show(MessageRequest{nullptr, QStringLiteral("Kalvora"), message, MessageKind::Error, MessageButton::OK});
+}

@@ -1,0 +1,47 @@
+#include "Main.h"
+
+#include <QWindow>
+
+namespace {
+
+MainWindowPlacement placementOf(const QMainWindow &window, int panelHeight)
+{
+    const bool normal = !(window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    // A maximized or minimized window stores the size it returns to.
+    const QRect frame = normal ? window.frameGeometry() : window.normalGeometry();
+    MainWindowPlacement placement;
+    placement.Left = frame.left();
+    placement.Top = frame.top();
+    placement.Width = frame.width();
+    placement.Height = frame.height();
+    placement.Style = WindowStyleAtExit(window.windowState());
+    placement.PanelCustomersOrdersContainerHeight = panelHeight;
+    return placement;
+}
+
+} // namespace
+
+void TFormMain::LoadSettings()
+{
+    MainWindowSettings current;
+    current.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
+    current.placement.Style = WindowStyleMaximized;
+    current.options = m_options;
+
+    const MainWindowSettings loaded = LoadMainWindowSettings(current);
+    const MainWindowPlacement &placement = loaded.placement;
+    move(placement.Left, placement.Top);
+    resize(qMax(placement.Width, minimumWidth()), qMax(placement.Height, minimumHeight()));
+    setWindowState(placement.opensMaximized() ? Qt::WindowMaximized : Qt::WindowNoState);
+    m_panelCustomersOrdersContainerHeight = placement.PanelCustomersOrdersContainerHeight;
+    m_options = loaded.options;
+}
+
+void TFormMain::SaveSettings()
+{
+    MainWindowSettings settings;
+    settings.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
+    settings.options = m_options;
+    // Errors while leaving are ignored: there is nobody left to tell.
+    SaveMainWindowSettings(settings);
+}

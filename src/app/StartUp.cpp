@@ -1,0 +1,49 @@
+#include "StartUp.h"
+
+#include "Main.h"
+#include "ProgramIcons.h"
+#include "app/shell/DialogStartupError.h"
+#include "app/shell/ProgressWindowForm.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "app/shell/ProgramFiles.h"
+
+void CreateProgramWindows()
+{
+    ChooseIconTheme();
+    FormMain = new TFormMain;
+    CreateFormProgress();
+}
+
+void ShowMainWindow()
+{
+    FormMain->show();
+}
+
+void DestroyProgramWindows()
+{
+    delete FormMain;
+    FormMain = nullptr;
+}
+
+void ShowStartupError(const QString &message)
+{
+    TFormErrorDialogStartup::Choice choice = TFormErrorDialogStartup::Choice::None;
+    {
+        TFormErrorDialogStartup dialog;
+        dialog.setErrorMessage(message + QStringLiteral("."));
+        dialog.exec();
+        choice = dialog.choice();
+    }
+    switch (choice) {
+    case TFormErrorDialogStartup::Choice::DownloadServer:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()).resolved(QUrl(QStringLiteral("#database"))));
+        break;
+    case TFormErrorDialogStartup::Choice::OpenSqlSettings:
+    case TFormErrorDialogStartup::Choice::CreateDatabase:
+    case TFormErrorDialogStartup::Choice::None:
+        break;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QStyle>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The frame that the small shared dialogs have in common: a fixed client
+// area, a title bar with only a close button, the " Information: " group
+// box with an icon on the left and an "OK" button below it.
+class InformationDialogFrame : public QDialog {
+    Q_OBJECT
+public:
+    InformationDialogFrame(const QString &caption, QSize clientSize, QStyle::StandardPixmap icon,
+                           QWidget *parent = nullptr);
+
+    QGroupBox *informationGroup() const { return m_group; }
+    // The column right of the icon; the dialogs add their labels here.
+    QVBoxLayout *contentColumn() const { return m_content; }
+    QLabel *iconLabel() const { return m_icon; }
+    QPushButton *okButton() const { return m_ok; }
+
+    static QLabel *makeWrappingLabel(const QString &objectName, QWidget *parent);
+    static QCheckBox *makeDoNotShowAgainBox(QWidget *parent);
+
+private:
+    QGroupBox *m_group = nullptr;
+    QLabel *m_icon = nullptr;
+    QVBoxLayout *m_content = nullptr;
+    QPushButton *m_ok = nullptr;
+};
