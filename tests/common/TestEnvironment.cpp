@@ -33,6 +33,8 @@ void isolateUserFolders()
     setFolder("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
     setFolder("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
     setFolder("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+    setFolder("XDG_RUNTIME_DIR", home + QStringLiteral("/.runtime"));
+    QFile::setPermissions(home + QStringLiteral("/.runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString isolatedHome()

@@ -54,7 +54,6 @@ void TFormProgress::begin(int total, const QString &text)
     ProgressBar->setValue(0);
     LabelProgressCurrent->setText(text);
     show();
-    raise();
     letItPaint();
 }
 
