@@ -1,0 +1,3 @@
+kalvora_add_benchmark(listview_benchmark
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListViewBenchmark.cpp
+  LIBS kalvora_shell Qt6::Widgets)
