@@ -107,6 +107,7 @@ private:
             frame.FileAlterPreservation = status & 0x40;
             frame.ReadOnly = status & 0x20;
             frame.Compressed = format & 0x80;
+            frame.StoredCompressed = frame.Compressed;
             frame.Encrypted = format & 0x40;
             frame.Grouped = format & 0x20;
             frame.HasDataLengthIndicator = frame.Compressed;
@@ -116,6 +117,7 @@ private:
             frame.ReadOnly = status & 0x10;
             frame.Grouped = format & 0x40;
             frame.Compressed = format & 0x08;
+            frame.StoredCompressed = frame.Compressed;
             frame.Encrypted = format & 0x04;
             frame.Unsynchronised = format & 0x02;
             frame.HasDataLengthIndicator = format & 0x01;
@@ -217,6 +219,8 @@ bool AppendFrame(QByteArray &out, const TID3v2Frame &source, int major)
     TID3v2Frame frame = source;
     if (frame.Unsynchronised)
         frame.RemoveUnsynchronisation();
+    if (frame.StoredCompressed && !frame.Compressed && !frame.Compress())
+        return false;
 
     QByteArray optional;
     uchar status = 0;
@@ -271,6 +275,7 @@ bool TID3v2Frame::Compress()
     DataLengthIndicatorValue = quint32(Data.size());
     HasDataLengthIndicator = true;
     Compressed = true;
+    StoredCompressed = true;
     Data = packed;
     return true;
 }

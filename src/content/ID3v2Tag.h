@@ -20,6 +20,9 @@ public:
     bool ReadOnly = false;
 
     bool Compressed = false;
+    // Compressed in the file or when added; kept after an in-memory
+    // decompression so that writing compresses the frame again.
+    bool StoredCompressed = false;
     bool Encrypted = false;
     bool Grouped = false;
     bool Unsynchronised = false;

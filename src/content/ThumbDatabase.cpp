@@ -246,6 +246,8 @@ bool TThumbDatabase::GetThumb(const QString &FileName, QByteArray *Stream, qint6
         if (index < 0)
             return false;
         PrepareFrameForReading(index);
+        if (fTag.Frames[index].Data.isEmpty())
+            return false;
         *Stream = fTag.Frames[index].Data;
         ReadNumbers(index, Width, Height, ThumbWidth, ThumbHeight);
         return true;
@@ -264,6 +266,8 @@ bool TThumbDatabase::GetThumbByReference(const QString &FileName, const QByteArr
         if (index < 0)
             return false;
         PrepareFrameForReading(index);
+        if (fTag.Frames[index].Data.isEmpty())
+            return false;
         Stream = &fTag.Frames[index].Data;
         ReadNumbers(index, Width, Height, ThumbWidth, ThumbHeight);
         return true;
@@ -364,9 +368,10 @@ bool TThumbDatabase::SetThumb(const QString &FullFileName, const QByteArray &Ima
         TID3v2Frame &frame = fTag.Frames[index];
         // A frame read as compressed stays compressed, so that its marks
         // keep describing its data.
-        const bool compress = frame.Compressed || FrameID == u"SESC";
+        const bool compress = frame.StoredCompressed || FrameID == u"SESC";
         frame.Data = Image;
         frame.Compressed = false;
+        frame.StoredCompressed = false;
         frame.HasDataLengthIndicator = false;
         frame.DataLengthIndicatorValue = 0;
         frame.Unsynchronised = false;
