@@ -48,7 +48,10 @@ DecimalDigits RoundToSignificantDigits(double value)
         if (text.at(i) != QLatin1Char('.'))
             out.digits += text.at(i);
     }
-    out.exponent = std::atoi(buffer + exponentMark + 1);
+    const char *exponentText = buffer + exponentMark + 1;
+    if (*exponentText == '+')
+        ++exponentText;
+    std::from_chars(exponentText, result.ptr, out.exponent);
     while (out.digits.size() > 1 && out.digits.endsWith(QLatin1Char('0')))
         out.digits.chop(1);
     return out;
@@ -186,15 +189,25 @@ QString ShortTimeFormat(const QLocale &locale)
 
 QString LocalizeCNumberText(const QString &cText, const QLocale &locale)
 {
+    const QString point = locale.decimalPoint();
+    const QString minus = locale.negativeSign();
+    const QString zero = locale.zeroDigit();
+    const bool latinDigits = zero == QLatin1String("0");
+    const bool plainSymbols = latinDigits && point.size() == 1 && minus == QLatin1String("-");
+    if (plainSymbols && !cText.contains(QLatin1Char('E')) && !cText.contains(QLatin1Char('+'))) {
+        QString out = cText;
+        out.replace(QLatin1Char('.'), point.front());
+        return out;
+    }
     QString out;
-    out.reserve(cText.size());
+    out.reserve(cText.size() + 4);
     for (const QChar c : cText) {
         if (c.isDigit())
-            out += LocaleDigit(locale, c.digitValue());
+            out += latinDigits ? QString(c) : LocaleDigit(locale, c.digitValue());
         else if (c == QLatin1Char('.'))
-            out += locale.decimalPoint();
+            out += point;
         else if (c == QLatin1Char('-'))
-            out += locale.negativeSign();
+            out += minus;
         else if (c == QLatin1Char('+'))
             out += locale.positiveSign();
         else if (c == QLatin1Char('E') || c == QLatin1Char('e'))

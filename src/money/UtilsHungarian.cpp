@@ -65,11 +65,11 @@ QString HungarianNumberTooLargeMessage()
     return QStringLiteral("A megadott szám túl nagy! A számnak 1 milliárdnál kisebbnek kell lennie!");
 }
 
-QString HungarianNumberToWords(qint32 number)
+QString HungarianNumberToWords(qint64 number)
 {
     if (number == 0)
         return QStringLiteral("nulla");
-    const QString digits = QString::number(qAbs(qint64(number)));
+    const QString digits = QString::number(number < 0 ? quint64(0) - quint64(number) : quint64(number));
     if (digits.size() > MaximumDigits)
         throw MoneyMathError(HungarianNumberTooLargeMessage());
 

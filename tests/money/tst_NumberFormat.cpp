@@ -45,6 +45,7 @@ private Q_SLOTS:
     void generalFloatTextReadsBack_data();
     void generalFloatTextReadsBack();
     void formattingIgnoresTheDefaultLocale();
+    void formattingDependsOnlyOnTheValue();
     void parseFloatIsStrict_data();
     void parseFloatIsStrict();
     void parseFloatErrorNamesTheText();
@@ -125,6 +126,17 @@ void TestNumberFormat::formattingIgnoresTheDefaultLocale()
     QLocale::setDefault(previous);
     QCOMPARE(text, QStringLiteral("12.5"));
     QCOMPARE(read, std::optional<double>(12.5));
+}
+
+void TestNumberFormat::formattingDependsOnlyOnTheValue()
+{
+    // A longer text written just before must leave nothing behind.
+    const QString alone = FormatFloatGeneral(1.5e-6, Hungarian);
+    FormatFloatGeneral(-1.23456789012345e+300, Hungarian);
+    QCOMPARE(FormatFloatGeneral(1.5e-6, Hungarian), alone);
+    FormatFloatGeneral(-1234567.25, Hungarian);
+    QCOMPARE(FormatFloatGeneral(1.5e-6, Hungarian), alone);
+    QCOMPARE(alone, QStringLiteral("1,5E-6"));
 }
 
 void TestNumberFormat::parseFloatIsStrict_data()

@@ -169,16 +169,19 @@ void TestNumberToWords::hungarian()
 
 void TestNumberToWords::hungarianTooLarge_data()
 {
-    QTest::addColumn<int>("number");
-    QTest::newRow("1000000000") << 1000000000;
-    QTest::newRow("-1000000000") << -1000000000;
-    QTest::newRow("largest int") << std::numeric_limits<int>::max();
-    QTest::newRow("smallest int") << std::numeric_limits<int>::min();
+    QTest::addColumn<qint64>("number");
+    QTest::newRow("1000000000") << qint64(1000000000);
+    QTest::newRow("-1000000000") << qint64(-1000000000);
+    QTest::newRow("largest int") << qint64(std::numeric_limits<int>::max());
+    QTest::newRow("smallest int") << qint64(std::numeric_limits<int>::min());
+    // Not cut to 32 bits (which would leave 5).
+    QTest::newRow("2^32 + 5") << qint64(4294967301);
+    QTest::newRow("smallest 64-bit") << std::numeric_limits<qint64>::min();
 }
 
 void TestNumberToWords::hungarianTooLarge()
 {
-    QFETCH(int, number);
+    QFETCH(qint64, number);
     try {
         HungarianNumberToWords(number);
     } catch (const MoneyMathError &error) {
