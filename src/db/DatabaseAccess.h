@@ -1,0 +1,105 @@
+#pragma once
+
+#include "db/DatabaseError.h"
+#include "db/QueryResult.h"
+#include "db/server/EmbeddedServer.h"
+#include "db/server/Parameter.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+// A connection holder: a connection, a statement bound to it (the text as a
+// list of lines) and the result read through it. Each window or store that
+// talks to the database owns one. Between operations it is idle: statement
+// and connection closed.
+class DatabaseHolder {
+public:
+    explicit DatabaseHolder(EmbeddedServer &server = EmbeddedServer::shared());
+
+    bool isIdle() const { return !m_statementActive && !m_connection.isOpen(); }
+    bool isConnected() const { return m_connection.isOpen(); }
+
+    QString connectionString() const { return m_connectionString; }
+    void setConnectionString(const QString &connectionString);
+    // The lines of the last statement sent (kept after closing).
+    const QStringList &statementText() const { return m_lines; }
+    void setStatementText(const QStringList &lines);
+
+    // Runs the statement text; opens the connection when it is closed.
+    void execute(const Parameters &parameters);
+    QueryResult open(const Parameters &parameters);
+
+    // Opens the connection with the holder's connection string.
+    void openConnection();
+    void closeStatement() { m_statementActive = false; }
+    void closeConnection() { m_connection.close(); }
+    void close();
+
+    // The identity given by the last INSERT of this holder's connection.
+    qint64 lastInsertedIdentity() const { return m_connection.lastIdentity(); }
+
+private:
+    ResultSet run(const Parameters &parameters);
+
+    ServerConnection m_connection;
+    QString m_connectionString;
+    QStringList m_lines;
+    bool m_statementActive = false;
+};
+
+// The frame of every database operation: the busy cursor shows and the
+// holder is closed at construction; the connection string is read from the
+// settings then. Every statement gets "USE " + database name + ";" as its
+// first line, with the name read from the settings at that moment (or the
+// name given to the frame). At destruction, also when an error passes, the
+// statement and the connection are closed and the cursor is restored.
+class DatabaseFrame {
+public:
+    explicit DatabaseFrame(DatabaseHolder &holder);
+    // A frame that selects `databaseName` instead of the configured one.
+    DatabaseFrame(DatabaseHolder &holder, const QString &databaseName);
+    ~DatabaseFrame();
+    DatabaseFrame(const DatabaseFrame &) = delete;
+    DatabaseFrame &operator=(const DatabaseFrame &) = delete;
+
+    void execute(const QStringList &lines, const Parameters &parameters = {});
+    QueryResult open(const QStringList &lines, const Parameters &parameters = {});
+    // Runs lines as they stand, without the "USE" line (CREATE DATABASE).
+    void executeWithoutUse(const QStringList &lines, const Parameters &parameters = {});
+
+    // "SELECT * FROM " + table + " WHERE " + conditions joined by " AND ";
+    // the identity column of the last row read, 0 when none matched.
+    qint32 findInsertedIdentity(const QString &table, const QStringList &conditions, const Parameters &parameters,
+                                const QString &identityColumn);
+
+    DatabaseHolder &holder() { return m_holder; }
+
+private:
+    QStringList withUseLine(const QStringList &lines) const;
+    void prepare(const QStringList &text);
+
+    class CursorGuard;
+    std::unique_ptr<CursorGuard> m_cursor;
+    DatabaseHolder &m_holder;
+    std::optional<QString> m_databaseName;
+};
+
+// The database steps, each in a frame of its own.
+void ExecuteStatement(DatabaseHolder &holder, const QStringList &lines, const Parameters &parameters = {});
+QueryResult OpenQuery(DatabaseHolder &holder, const QStringList &lines, const Parameters &parameters = {});
+qint32 FindInsertedIdentity(DatabaseHolder &holder, const QString &table, const QStringList &conditions,
+                            const Parameters &parameters, const QString &identityColumn);
+
+// The settings dialog's "Test Connection": opens and closes a connection with
+// the given string and shows "Connection successful." or "Error connecting: "
+// + the error's message in a message box.
+void TestConnection(DatabaseHolder &holder, const QString &connectionString, QWidget *parent = nullptr);
+void TestConnection(const QString &connectionString, QWidget *parent = nullptr);
+
+// The program's first database access at start-up: the item type
+// catalogue's load statement in the standard frame, result discarded.
+// Throws DatabaseError when the database cannot be read.
+void ProbeDatabaseAtStartup();

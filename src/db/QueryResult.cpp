@@ -1,0 +1,311 @@
+#include "QueryResult.h"
+
+#include "DatabaseError.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace FieldText {
+
+QString scaledDecimal(qint64 count, int scale, const QLocale &locale)
+{
+    qint64 divisor = 1;
+    for (int i = 0; i < scale; ++i)
+        divisor *= 10;
+    const bool negative = count < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(count) : quint64(count);
+    QString text = QString::number(magnitude / quint64(divisor));
+    QString fraction = QString::number(magnitude % quint64(divisor)).rightJustified(scale, u'0');
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += locale.decimalPoint() + fraction;
+    if (negative && magnitude != 0)
+        text.prepend(locale.negativeSign());
+    return text;
+}
+
+QString shortDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(u"yyyy")) {
+        const qsizetype at = format.indexOf(u"yy");
+        if (at >= 0)
+            format.replace(at, 2, u"yyyy"_s);
+        else
+            format += u" yyyy"_s;
+    }
+    return format;
+}
+
+QString longTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue; // the time zone
+        result += c;
+    }
+    return result.trimmed();
+}
+
+QString dateTime(const QDateTime &value, const QLocale &locale)
+{
+    if (!value.isValid())
+        return {};
+    const QString date = locale.toString(value.date(), shortDateFormat(locale));
+    if (value.time() == QTime(0, 0))
+        return date;
+    return date + u' ' + locale.toString(value.time(), longTimeFormat(locale));
+}
+
+} // namespace FieldText
+
+namespace {
+
+QString floatText(double value, const QLocale &locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(value, 'g', 15);
+}
+
+qint64 powerOfTen(int exponent)
+{
+    qint64 result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= 10;
+    return result;
+}
+
+} // namespace
+
+FieldValue::FieldValue(const QVariant &value, const ColumnType &type, const QString &name)
+    : m_value(value), m_type(type), m_name(name)
+{
+}
+
+bool FieldValue::isNull() const
+{
+    return m_value.isNull() || !m_value.isValid();
+}
+
+void FieldValue::throwNotConvertible(const QString &what) const
+{
+    throw DatabaseError(u"The value of field '"_s + m_name + u"' cannot be read as "_s + what + u"."_s);
+}
+
+QString FieldValue::asText() const
+{
+    if (isNull())
+        return {};
+    const QLocale locale;
+    switch (m_type.kind) {
+    case ColumnType::Bit:
+        return m_value.toLongLong() != 0 ? u"True"_s : u"False"_s;
+    case ColumnType::Money:
+    case ColumnType::Decimal:
+        return FieldText::scaledDecimal(m_value.toLongLong(), m_type.scale, locale);
+    case ColumnType::DateTime:
+        return FieldText::dateTime(asDateTime(), locale);
+    case ColumnType::Binary:
+        return QString::fromLatin1(m_value.toByteArray());
+    default:
+        break;
+    }
+    switch (m_value.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(m_value.toLongLong());
+    case QMetaType::Double:
+        return floatText(m_value.toDouble(), locale);
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(m_value.toByteArray());
+    default:
+        return m_value.toString();
+    }
+}
+
+qint32 FieldValue::asInteger() const
+{
+    if (isNull())
+        return 0;
+    double number = 0;
+    switch (m_type.kind) {
+    case ColumnType::Money:
+    case ColumnType::Decimal:
+        number = double(m_value.toLongLong()) / double(powerOfTen(m_type.scale));
+        break;
+    case ColumnType::DateTime:
+    case ColumnType::Binary:
+        throwNotConvertible(u"an integer"_s);
+    default:
+        if (m_value.typeId() == QMetaType::LongLong) {
+            const qint64 value = m_value.toLongLong();
+            if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+                throwNotConvertible(u"an integer"_s);
+            return qint32(value);
+        }
+        if (m_value.typeId() == QMetaType::Double) {
+            number = m_value.toDouble();
+        } else {
+            bool ok = false;
+            const qint32 value = m_value.toString().trimmed().toInt(&ok);
+            if (!ok)
+                throw DatabaseError(u"'"_s + m_value.toString() + u"' is not a valid integer value"_s);
+            return value;
+        }
+    }
+    const double rounded = std::round(number);
+    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
+        throwNotConvertible(u"an integer"_s);
+    return qint32(rounded);
+}
+
+double FieldValue::asFloat() const
+{
+    if (isNull())
+        return 0;
+    switch (m_type.kind) {
+    case ColumnType::Money:
+    case ColumnType::Decimal:
+        return double(m_value.toLongLong()) / double(powerOfTen(m_type.scale));
+    case ColumnType::DateTime:
+    case ColumnType::Binary:
+        throwNotConvertible(u"a number"_s);
+    default:
+        break;
+    }
+    if (m_value.typeId() == QMetaType::LongLong || m_value.typeId() == QMetaType::Double)
+        return m_value.toDouble();
+    bool ok = false;
+    const QString text = m_value.toString().trimmed();
+    double value = QLocale().toDouble(text, &ok);
+    if (!ok)
+        value = text.toDouble(&ok);
+    if (!ok)
+        throw DatabaseError(u"'"_s + text + u"' is not a valid floating point value"_s);
+    return value;
+}
+
+qint64 FieldValue::asCurrency() const
+{
+    if (isNull())
+        return 0;
+    switch (m_type.kind) {
+    case ColumnType::Money:
+        return m_value.toLongLong();
+    case ColumnType::Decimal: {
+        const qint64 count = m_value.toLongLong();
+        return m_type.scale <= 4 ? count * powerOfTen(4 - m_type.scale)
+                                 : qint64(std::llround(double(count) / double(powerOfTen(m_type.scale - 4))));
+    }
+    case ColumnType::DateTime:
+    case ColumnType::Binary:
+        throwNotConvertible(u"money"_s);
+    default:
+        break;
+    }
+    if (m_value.typeId() == QMetaType::LongLong)
+        return m_value.toLongLong() * 10000;
+    return qint64(std::llround(asFloat() * 10000.0));
+}
+
+QDateTime FieldValue::asDateTime() const
+{
+    if (isNull())
+        return {};
+    if (m_type.kind == ColumnType::DateTime)
+        return StoredToDateTime(m_value.toLongLong());
+    if (m_value.typeId() == QMetaType::QString) {
+        const QDateTime parsed = QDateTime::fromString(m_value.toString().trimmed(), Qt::ISODateWithMs);
+        if (parsed.isValid())
+            return parsed;
+    }
+    throwNotConvertible(u"a date and time"_s);
+}
+
+bool FieldValue::asBoolean() const
+{
+    if (isNull())
+        return false;
+    if (m_value.typeId() == QMetaType::LongLong || m_value.typeId() == QMetaType::Double)
+        return m_value.toDouble() != 0;
+    const QString text = m_value.toString().trimmed();
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"1")
+        return true;
+    if (text.compare(u"false", Qt::CaseInsensitive) == 0 || text == u"0")
+        return false;
+    throwNotConvertible(u"a boolean"_s);
+}
+
+QByteArray FieldValue::asBytes() const
+{
+    if (isNull())
+        return {};
+    if (m_value.typeId() == QMetaType::QByteArray)
+        return m_value.toByteArray();
+    return m_value.toString().toUtf8();
+}
+
+QueryResult::QueryResult()
+    : m_rows(std::make_shared<ResultSet>())
+{
+}
+
+QueryResult::QueryResult(ResultSet rows)
+    : m_rows(std::make_shared<ResultSet>(std::move(rows)))
+{
+    for (int c = 0; c < m_rows->columnNames.size(); ++c) {
+        const QString key = m_rows->columnNames[c].toLower();
+        if (!m_columns.contains(key))
+            m_columns.insert(key, c);
+    }
+}
+
+int QueryResult::rowCount() const
+{
+    return int(m_rows->rows.size());
+}
+
+void QueryResult::first()
+{
+    m_row = 0;
+}
+
+void QueryResult::next()
+{
+    if (m_row < rowCount())
+        ++m_row;
+}
+
+bool QueryResult::eof() const
+{
+    return m_row >= rowCount();
+}
+
+bool QueryResult::hasField(const QString &name) const
+{
+    return m_columns.contains(name.toLower());
+}
+
+FieldValue QueryResult::field(const QString &name) const
+{
+    const auto it = m_columns.constFind(name.toLower());
+    if (it == m_columns.constEnd())
+        throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
+    if (eof())
+        throw DatabaseError(u"There is no current row to read the field '"_s + name + u"' from."_s);
+    return FieldValue(m_rows->rows[m_row][*it], m_rows->columnTypes[*it], m_rows->columnNames[*it]);
+}
+
+QStringList QueryResult::fieldNames() const
+{
+    return m_rows->columnNames;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "db/server/ResultSet.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+// One field of the current row of a result, read as the program needs it.
+class FieldValue {
+public:
+    FieldValue(const QVariant &value, const ColumnType &type, const QString &name);
+
+    bool isNull() const;
+    // The text the lists show: integers in decimal, money and NUMERIC in
+    // their shortest decimal form with the user's decimal separator (14.49,
+    // 20, 12.5), date-times in the user's short date (four-digit year) and
+    // long time format without the time at exactly midnight, BIT as True or
+    // False, NULL as empty text.
+    QString asText() const;
+    qint32 asInteger() const;
+    double asFloat() const;
+    // Money as ten-thousandths (1.00 is 10000).
+    qint64 asCurrency() const;
+    QDateTime asDateTime() const; // invalid for NULL
+    bool asBoolean() const;
+    QByteArray asBytes() const;
+
+private:
+    [[noreturn]] void throwNotConvertible(const QString &what) const;
+
+    const QVariant &m_value;
+    const ColumnType &m_type;
+    const QString &m_name;
+};
+
+// The result of an opened query, fetched whole: its row count is known before
+// the first row is read. Read it from the first row to its end:
+//   for (result.first(); !result.eof(); result.next())
+//       list.append(result.field(u"Name"_s).asText());
+class QueryResult {
+public:
+    QueryResult();
+    explicit QueryResult(ResultSet rows);
+
+    int rowCount() const;
+    bool isEmpty() const { return rowCount() == 0; }
+
+    void first();
+    void next();
+    bool eof() const;
+    int currentRow() const { return m_row; }
+
+    bool hasField(const QString &name) const;
+    // A column of the current row by name (without regard to case); throws
+    // DatabaseError for an unknown name or when there is no current row.
+    FieldValue field(const QString &name) const;
+
+    QStringList fieldNames() const;
+
+private:
+    std::shared_ptr<const ResultSet> m_rows;
+    QHash<QString, int> m_columns;
+    int m_row = 0;
+};
+
+// Text helpers of the field rendering, usable on their own.
+namespace FieldText {
+// count × 10^-scale as the shortest decimal text: 144900 (scale 4) gives 14.49.
+QString scaledDecimal(qint64 count, int scale, const QLocale &locale);
+// The short date format of the locale with a four-digit year.
+QString shortDateFormat(const QLocale &locale);
+// The long time format of the locale without a time zone.
+QString longTimeFormat(const QLocale &locale);
+QString dateTime(const QDateTime &value, const QLocale &locale);
+} // namespace FieldText

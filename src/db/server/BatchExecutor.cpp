@@ -1,0 +1,371 @@
+#include "BatchExecutor.h"
+
+#include "CreateTableTranslator.h"
+#include "EmbeddedServer.h"
+#include "ServerErrors.h"
+#include "ServerInstances.h"
+#include "SqliteDatabase.h"
+#include "TableSchema.h"
+#include "db/DatabaseError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int ApplicationId = 0x4B4C5652; // "KLVR": a database file of this server
+
+struct FileSpecification {
+    QString logicalName;
+    QString fileName;
+    qint64 sizeMB = 0;
+};
+
+qint64 sizeInMB(const QString &number, const QString &unit)
+{
+    const qint64 value = number.toLongLong();
+    const QString u = unit.toUpper();
+    if (u == u"KB")
+        return qMax<qint64>(1, value / 1024);
+    if (u == u"GB")
+        return value * 1024;
+    if (u == u"TB")
+        return value * 1024 * 1024;
+    return value;
+}
+
+// ON [PRIMARY] ( NAME = n, FILENAME = f, SIZE = s [MB], ... ) [, (...)] [LOG ON (...)]
+FileSpecification readFileSpecification(const SqlTokens &tokens, qsizetype i)
+{
+    FileSpecification specification;
+    if (i >= tokens.size())
+        return specification;
+    if (!tokens[i].isWord(u"ON"))
+        ThrowSyntaxError(tokens[i]);
+    ++i;
+    if (i < tokens.size() && tokens[i].isWord(u"PRIMARY"))
+        ++i;
+    if (i >= tokens.size() || !tokens[i].isSymbol(u"("))
+        ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
+    for (++i; i < tokens.size() && !tokens[i].isSymbol(u")");) {
+        if (tokens[i].isSymbol(u",")) {
+            ++i;
+            continue;
+        }
+        if (tokens[i].kind != SqlToken::Word || i + 2 >= tokens.size() || !tokens[i + 1].isSymbol(u"="))
+            ThrowSyntaxError(tokens[i]);
+        const QString key = tokens[i].text.toUpper();
+        const SqlToken &value = tokens[i + 2];
+        i += 3;
+        QString unit;
+        if (i < tokens.size() && tokens[i].kind == SqlToken::Word)
+            unit = tokens[i++].text;
+        if (key == u"NAME")
+            specification.logicalName = value.text;
+        else if (key == u"FILENAME")
+            specification.fileName = value.text;
+        else if (key == u"SIZE")
+            specification.sizeMB = sizeInMB(value.text, unit);
+        else if (key != u"MAXSIZE" && key != u"FILEGROWTH")
+            ThrowSyntaxError(tokens[i - 3]);
+    }
+    return specification;
+}
+
+QString createFailedSuffix()
+{
+    return u" CREATE DATABASE failed. Some file names listed could not be created. Check related errors."_s;
+}
+
+// Creates the empty file without ever replacing an existing one.
+void createDatabaseFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (QFileInfo::exists(fileName))
+        throw DatabaseError(u"Cannot create file '"_s + fileName
+                            + u"' because it already exists. Change the file path or the file name, and retry the operation."_s
+                            + createFailedSuffix());
+    if (!info.absoluteDir().exists())
+        throw DatabaseError(u"Directory lookup for the file \""_s + fileName
+                            + u"\" failed with the operating system error 2(The system cannot find the path specified.)."_s
+                            + createFailedSuffix());
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw DatabaseError(u"Cannot create file '"_s + fileName + u"': "_s + file.errorString() + u'.'
+                            + createFailedSuffix());
+}
+
+} // namespace
+
+BatchExecutor::BatchExecutor(EmbeddedServer &server, ServerConnection &connection, const Parameters &parameters)
+    : m_server(server), m_connection(connection), m_parameters(parameters)
+{
+}
+
+bool BatchExecutor::isSystemDatabase(const QString &name)
+{
+    static const QStringList names = {u"master"_s, u"model"_s, u"msdb"_s, u"tempdb"_s};
+    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
+std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, const QString &instance,
+                                                        const QString &name)
+{
+    SqliteDatabase &catalogue = server.catalogue(instance);
+    SqliteStatement statement;
+    if (statement.prepare(catalogue.handle(), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s) != SQLITE_OK)
+        ThrowStatementError(catalogue, sqlite3_extended_errcode(catalogue.handle()), {});
+    statement.bind(1, name);
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW)
+        return {statement.columnValue(0).toString(), statement.columnValue(1).toString()};
+    if (rc != SQLITE_DONE)
+        ThrowStatementError(catalogue, rc, {});
+    return {};
+}
+
+ResultSet BatchExecutor::run(const QString &batch)
+{
+    const QList<SqlStatement> statements = ParseBatch(batch);
+    ResultSet result;
+    for (const SqlStatement &statement : statements) {
+        switch (statement.kind) {
+        case SqlStatement::Use:
+            runUse(statement);
+            break;
+        case SqlStatement::CreateDatabase:
+            runCreateDatabase(statement);
+            break;
+        case SqlStatement::CreateTable:
+            runCreateTable(statement);
+            break;
+        case SqlStatement::DropTable:
+            runDropTable(statement);
+            break;
+        case SqlStatement::Insert:
+        case SqlStatement::Update:
+        case SqlStatement::Delete:
+        case SqlStatement::Select:
+            runDml(statement, result, !result.hasColumns);
+            break;
+        case SqlStatement::Unsupported:
+            throw DatabaseError(u"The statement beginning with '"_s + statement.tokens.first().text.toUpper()
+                                + u"' is not supported by this server."_s);
+        }
+    }
+    return result;
+}
+
+void BatchExecutor::runUse(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    if (tokens.size() < 2)
+        ThrowSyntaxErrorAtEnd(statement);
+    if (!tokens[1].isName())
+        ThrowSyntaxError(tokens[1]);
+    if (tokens.size() > 2)
+        ThrowSyntaxError(tokens[2]);
+    const QString name = tokens[1].text;
+    if (isSystemDatabase(name)) {
+        m_connection.m_databaseName = name.toLower();
+        m_connection.m_databaseFile.clear();
+        return;
+    }
+    const auto [storedName, file] = findDatabase(m_server, m_connection.m_instance, name);
+    if (file.isEmpty())
+        throw DatabaseError(u"Database '"_s + name
+                            + u"' does not exist. Make sure that the name is entered correctly."_s);
+    m_server.database(file);
+    m_connection.m_databaseName = storedName;
+    m_connection.m_databaseFile = file;
+}
+
+void BatchExecutor::runCreateDatabase(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    if (tokens.size() < 3)
+        ThrowSyntaxErrorAtEnd(statement);
+    if (!tokens[2].isName())
+        ThrowSyntaxError(tokens[2]);
+    const QString name = tokens[2].text;
+    if (name.trimmed().isEmpty())
+        throw DatabaseError(u"An object or column name is missing or empty. For SELECT INTO statements, verify each "
+                            "column has a name. For other statements, look for empty alias names. Aliases defined as "
+                            "\"\" or [] are not allowed. Change the alias to a valid name."_s);
+    if (name.size() > 128)
+        throw DatabaseError(u"The identifier that starts with '"_s + name.left(128)
+                            + u"' is too long. Maximum length is 128."_s);
+    if (isSystemDatabase(name) || !findDatabase(m_server, m_connection.m_instance, name).second.isEmpty())
+        throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
+
+    FileSpecification file = readFileSpecification(tokens, 3);
+    if (file.fileName.isEmpty()) {
+        const QString folder = ServerInstances::instanceFolder(m_connection.m_instance) + u"/Data"_s;
+        QDir().mkpath(folder);
+        file.fileName = folder + u'/' + name + u".mdf"_s;
+    }
+    if (QFileInfo(file.fileName).isRelative())
+        throw DatabaseError(u"A file activation error occurred. The physical file name '"_s + file.fileName
+                            + u"' may be incorrect. Diagnose and correct additional errors, and retry the operation."_s
+                            + createFailedSuffix());
+    createDatabaseFile(file.fileName);
+    try {
+        SqliteDatabase &database = m_server.database(file.fileName);
+        database.run(u"PRAGMA journal_mode = WAL"_s);
+        database.run(u"PRAGMA application_id = "_s + QString::number(ApplicationId));
+        SqliteDatabase &catalogue = m_server.catalogue(m_connection.m_instance);
+        SqliteStatement insert;
+        insert.prepare(catalogue.handle(),
+                       u"INSERT INTO Databases (Name, FileName, LogicalName, SizeMB) VALUES (?1, ?2, ?3, ?4)"_s);
+        insert.bind(1, name);
+        insert.bind(2, QFileInfo(file.fileName).absoluteFilePath());
+        insert.bind(3, file.logicalName);
+        insert.bind(4, file.sizeMB);
+        const int rc = sqlite3_step(insert.get());
+        if (rc == SQLITE_CONSTRAINT_UNIQUE)
+            throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
+        if (rc != SQLITE_DONE)
+            ThrowStatementError(catalogue, rc, {});
+    } catch (...) {
+        m_server.closeAll();
+        QFile::remove(file.fileName);
+        QFile::remove(file.fileName + u"-wal"_s);
+        QFile::remove(file.fileName + u"-shm"_s);
+        throw;
+    }
+}
+
+SqliteDatabase &BatchExecutor::currentDatabase(const SqlStatement &statement)
+{
+    if (m_connection.m_databaseFile.isEmpty()) {
+        if (statement.kind == SqlStatement::CreateTable)
+            throw DatabaseError(u"CREATE TABLE permission denied in database '"_s + m_connection.m_databaseName
+                                + u"'."_s);
+        // The system databases hold no tables of the program.
+        qsizetype i = statement.kind == SqlStatement::DropTable ? 2 : 0;
+        QString name;
+        for (; i < statement.tokens.size() && name.isEmpty(); ++i) {
+            if (statement.tokens[i].isWord(u"FROM") || statement.tokens[i].isWord(u"INTO")
+                || statement.tokens[i].isWord(u"UPDATE") || statement.kind == SqlStatement::DropTable) {
+                qsizetype next = statement.kind == SqlStatement::DropTable ? i : i + 1;
+                name = ReadObjectName(statement.tokens, next);
+            }
+        }
+        throw DatabaseError(u"Invalid object name '"_s + name + u"'."_s);
+    }
+    return m_server.database(m_connection.m_databaseFile);
+}
+
+void BatchExecutor::runCreateTable(const SqlStatement &statement)
+{
+    SqliteDatabase &database = currentDatabase(statement);
+    const CreateTablePlan plan = TranslateCreateTable(statement);
+    if (!FindTableName(database, plan.tableName).isEmpty())
+        throw DatabaseError(u"There is already an object named '"_s + plan.tableName + u"' in the database."_s);
+    SqliteStatement create;
+    int rc = create.prepare(database.handle(), plan.sql);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(create.get());
+    if (rc != SQLITE_DONE)
+        ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), {u"CREATE"_s, plan.tableName, {}, {}});
+    if (plan.hasIdentity && plan.identitySeed != 1) {
+        SqliteStatement seed;
+        seed.prepare(database.handle(), u"INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"_s);
+        seed.bind(1, plan.tableName);
+        seed.bind(2, plan.identitySeed - 1);
+        sqlite3_step(seed.get());
+    }
+}
+
+void BatchExecutor::runDropTable(const SqlStatement &statement)
+{
+    SqliteDatabase &database = currentDatabase(statement);
+    const SqlTokens &tokens = statement.tokens;
+    qsizetype i = 2;
+    if (i + 1 < tokens.size() && tokens[i].isWord(u"IF") && tokens[i + 1].isWord(u"EXISTS"))
+        ThrowSyntaxError(tokens[i]);
+    while (true) {
+        const QString name = ReadObjectName(tokens, i);
+        if (name.isEmpty())
+            ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
+        const QString stored = FindTableName(database, name);
+        if (stored.isEmpty())
+            throw DatabaseError(u"Cannot drop the table '"_s + name
+                                + u"', because it does not exist or you do not have permission."_s);
+        database.run(u"DROP TABLE "_s + QuoteIdentifier(stored));
+        if (i >= tokens.size())
+            break;
+        if (!tokens[i].isSymbol(u","))
+            ThrowSyntaxError(tokens[i]);
+        ++i;
+    }
+}
+
+const Parameter &BatchExecutor::parameterNamed(const QString &name) const
+{
+    for (const Parameter &parameter : m_parameters) {
+        if (parameter.name.compare(name, Qt::CaseInsensitive) == 0)
+            return parameter;
+    }
+    throw DatabaseError(u"No value given for the parameter ':"_s + name + u"'."_s);
+}
+
+QVariant BatchExecutor::boundValue(const Binding &binding) const
+{
+    const Parameter &value = binding.fromParameter ? parameterNamed(binding.parameterName) : binding.literal;
+    if (binding.column.kind == ColumnType::Unknown)
+        return ConvertWithoutColumn(value);
+    return ConvertForColumn(value, binding.column);
+}
+
+void BatchExecutor::runDml(const SqlStatement &statement, ResultSet &result, bool keepRows)
+{
+    SqliteDatabase &database = currentDatabase(statement);
+    const TranslatedDml translated
+        = TranslateDml(statement, [&database](const QString &table) { return ReadTableSchema(database, table); });
+    StatementContext context{translated.verb, translated.table, m_connection.m_databaseName, {}};
+
+    SqliteStatement prepared;
+    if (prepared.prepare(database.handle(), translated.sql) != SQLITE_OK)
+        ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
+    for (int i = 0; i < translated.bindings.size(); ++i) {
+        const Binding &binding = translated.bindings[i];
+        const QVariant value = boundValue(binding);
+        if (!binding.columnName.isEmpty())
+            context.columnValues.append({binding.columnName, value});
+        prepared.bind(i + 1, value);
+    }
+
+    sqlite3_stmt *handle = prepared.get();
+    const int columnCount = sqlite3_column_count(handle);
+    const bool collect = keepRows && columnCount > 0;
+    if (collect) {
+        result.hasColumns = true;
+        for (int c = 0; c < columnCount; ++c) {
+            result.columnNames.append(QString::fromUtf8(sqlite3_column_name(handle, c)));
+            const char *declared = sqlite3_column_decltype(handle, c);
+            result.columnTypes.append(declared ? ColumnType::fromDeclared(QString::fromUtf8(declared)) : ColumnType{});
+        }
+    }
+    while (true) {
+        const int rc = sqlite3_step(handle);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
+        if (!collect)
+            continue;
+        QList<QVariant> row;
+        row.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c)
+            row.append(prepared.columnValue(c));
+        result.rows.append(std::move(row));
+    }
+    if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
+        m_connection.m_lastIdentity = sqlite3_last_insert_rowid(database.handle());
+}

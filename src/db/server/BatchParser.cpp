@@ -1,0 +1,121 @@
+#include "BatchParser.h"
+
+#include "db/DatabaseError.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isStatementStart(const SqlToken &token)
+{
+    static const QStringList words = {u"USE"_s, u"CREATE"_s, u"DROP"_s, u"INSERT"_s, u"UPDATE"_s,
+                                      u"DELETE"_s, u"SELECT"_s, u"ALTER"_s};
+    return token.kind == SqlToken::Word && words.contains(token.text, Qt::CaseInsensitive);
+}
+
+// INSERT ... SELECT keeps its SELECT.
+bool continuesStatement(const SqlTokens &current, const SqlToken &token)
+{
+    return token.isWord(u"SELECT") && !current.isEmpty() && current.first().isWord(u"INSERT");
+}
+
+bool canEndStatement(const SqlToken &token)
+{
+    if (token.kind == SqlToken::Word)
+        return !IsReservedWord(token.text) || token.isWord(u"NULL") || token.isWord(u"ASC")
+            || token.isWord(u"DESC") || token.isWord(u"END");
+    if (token.kind == SqlToken::Symbol)
+        return token.text == u")" || token.text == u"*";
+    return true;
+}
+
+SqlStatement::Kind classify(const SqlTokens &tokens)
+{
+    const SqlToken &first = tokens.first();
+    const bool second = tokens.size() > 1;
+    if (first.isWord(u"USE"))
+        return SqlStatement::Use;
+    if (first.isWord(u"CREATE") && second && tokens[1].isWord(u"DATABASE"))
+        return SqlStatement::CreateDatabase;
+    if (first.isWord(u"CREATE") && second && tokens[1].isWord(u"TABLE"))
+        return SqlStatement::CreateTable;
+    if (first.isWord(u"DROP") && second && tokens[1].isWord(u"TABLE"))
+        return SqlStatement::DropTable;
+    if (first.isWord(u"INSERT"))
+        return SqlStatement::Insert;
+    if (first.isWord(u"UPDATE"))
+        return SqlStatement::Update;
+    if (first.isWord(u"DELETE"))
+        return SqlStatement::Delete;
+    if (first.isWord(u"SELECT"))
+        return SqlStatement::Select;
+    return SqlStatement::Unsupported;
+}
+
+void finish(QList<SqlStatement> &statements, SqlTokens &current, const std::optional<SqlToken> &terminator)
+{
+    if (current.isEmpty())
+        return;
+    SqlStatement statement;
+    statement.tokens = std::move(current);
+    statement.terminator = terminator;
+    current.clear();
+    if (!canEndStatement(statement.tokens.last()))
+        ThrowSyntaxErrorAtEnd(statement);
+    statement.kind = classify(statement.tokens);
+    statements.append(std::move(statement));
+}
+
+} // namespace
+
+void ThrowSyntaxError(const SqlToken &token)
+{
+    if (token.kind == SqlToken::Word && IsReservedWord(token.text))
+        throw DatabaseError(u"Incorrect syntax near the keyword '"_s + token.text.toUpper() + u"'."_s);
+    throw DatabaseError(u"Incorrect syntax near '"_s + token.display() + u"'."_s);
+}
+
+void ThrowSyntaxErrorAtEnd(const SqlStatement &statement)
+{
+    ThrowSyntaxError(statement.terminator ? *statement.terminator : statement.tokens.last());
+}
+
+QList<SqlStatement> ParseBatch(const QString &text)
+{
+    const SqlTokens tokens = TokenizeSql(text);
+    QList<SqlStatement> statements;
+    SqlTokens current;
+    int depth = 0;
+    for (const SqlToken &token : tokens) {
+        if (depth == 0 && token.isSymbol(u";")) {
+            finish(statements, current, token);
+            continue;
+        }
+        if (depth == 0 && isStatementStart(token) && !continuesStatement(current, token))
+            finish(statements, current, std::nullopt);
+        if (current.isEmpty() && !isStatementStart(token))
+            ThrowSyntaxError(token);
+        if (token.isSymbol(u"("))
+            ++depth;
+        if (token.isSymbol(u")") && --depth < 0)
+            ThrowSyntaxError(token);
+        current.append(token);
+    }
+    if (depth > 0)
+        ThrowSyntaxError(current.last());
+    finish(statements, current, std::nullopt);
+    return statements;
+}
+
+QString ReadObjectName(const SqlTokens &tokens, qsizetype &i)
+{
+    if (i >= tokens.size() || !tokens[i].isName())
+        return {};
+    QString name = tokens[i].text;
+    ++i;
+    while (i + 1 < tokens.size() && tokens[i].isSymbol(u".") && tokens[i + 1].isName()) {
+        name = tokens[i + 1].text; // schema and database parts are ignored
+        i += 2;
+    }
+    return name;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SqlTokenizer.h"
+
+#include <QList>
+#include <optional>
+
+// One statement of a batch, its terminating ';' left off.
+struct SqlStatement {
+    enum Kind { Use, CreateDatabase, CreateTable, DropTable, Insert, Update, Delete, Select, Unsupported };
+
+    Kind kind = Unsupported;
+    SqlTokens tokens;
+    std::optional<SqlToken> terminator;
+};
+
+// Splits a batch into statements: at ';' and at every statement keyword
+// outside parentheses, so that lines such as a DELETE followed by an INSERT
+// form two statements. Checks what can be checked before anything runs
+// (quotes, parentheses, a statement ending in a keyword or operator) and
+// throws DatabaseError in SQL Server's words, so that a batch with a syntax
+// error runs no statement at all.
+QList<SqlStatement> ParseBatch(const QString &text);
+
+// "Incorrect syntax near ..." for a token.
+[[noreturn]] void ThrowSyntaxError(const SqlToken &token);
+[[noreturn]] void ThrowSyntaxErrorAtEnd(const SqlStatement &statement);
+
+// Reads an optionally schema-qualified name ("dbo"."T" or T) at index i and
+// moves i past it; returns an empty string when there is no name.
+QString ReadObjectName(const SqlTokens &tokens, qsizetype &i);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Parameter.h"
+
+#include <QString>
+#include <QVariant>
+
+// What a column's declared type means for storing, comparing and reading its
+// values. Values are stored in SQLite as:
+//   integers and BIT        INTEGER
+//   MONEY                   INTEGER ten-thousandths (exact)
+//   NUMERIC(p,s)/DECIMAL    INTEGER count of 10^-s (exact, range of p digits)
+//   FLOAT/REAL              REAL
+//   DATETIME                INTEGER milliseconds since 1970-01-01T00:00 of the
+//                           wall clock (no time zone), so ordered in time
+//   character types         TEXT (length checked on write)
+//   binary types            BLOB
+struct ColumnType {
+    enum Kind { Unknown, Integer, Bit, Money, Decimal, Float, DateTime, Text, Binary };
+
+    Kind kind = Unknown;
+    QString name;       // declared name in upper case, e.g. NVARCHAR(255)
+    int maxLength = -1; // characters (text) or bytes (binary); -1 without limit
+    int precision = 0;  // NUMERIC(p,s)
+    int scale = 0;
+    qint64 integerMinimum = 0;
+    qint64 integerMaximum = 0;
+    bool identity = false; // set by the server for INT IDENTITY columns
+
+    bool isText() const { return kind == Text; }
+
+    // Reads a declared type as the server writes it into its tables
+    // ("INT", "NVARCHAR(255)", "NUMERIC(8,3)"...). Unknown names give Unknown.
+    static ColumnType fromDeclared(const QString &declared);
+    // Reads a type written in a CREATE TABLE statement; nullopt-like Unknown
+    // for a name the server does not know.
+    static ColumnType fromTypeName(const QString &baseName, const QList<QString> &arguments);
+};
+
+// A value as it goes into SQLite: null, qint64, double, QString or QByteArray.
+using StoredValue = QVariant;
+
+// Converts a parameter or literal to the stored form of the column type, the
+// way SQL Server converts implicitly. Throws DatabaseError in SQL Server's
+// words when the value does not fit.
+StoredValue ConvertForColumn(const Parameter &value, const ColumnType &column);
+
+// The stored form of a value that meets no column (bound as it is).
+StoredValue ConvertWithoutColumn(const Parameter &value);
+
+// Milliseconds of the wall clock since 1970-01-01T00:00 and back.
+qint64 DateTimeToStored(const QDateTime &value);
+QDateTime StoredToDateTime(qint64 milliseconds);
+
+// Exact decimal text to a count of 10^-scale, rounding half away from zero
+// beyond `scale` decimals. Accepts an optional sign and '.' as separator.
+bool ParseScaledDecimal(QStringView text, int scale, qint64 &result);

@@ -1,0 +1,295 @@
+#include "CreateTableTranslator.h"
+
+#include "ColumnType.h"
+#include "TextCollation.h"
+#include "db/DatabaseError.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct ColumnDefinition {
+    QString name;
+    ColumnType type;
+    QString typeText;
+    bool notNull = false;
+    bool unique = false;
+    bool primaryKey = false;
+    bool identity = false;
+    qint64 seed = 1;
+    QString defaultValue;
+};
+
+// The items between the outer parentheses, split on commas at depth 0. An
+// empty last item (a comma before the closing parenthesis) is dropped.
+QList<SqlTokens> splitItems(const SqlTokens &tokens, qsizetype open, qsizetype close)
+{
+    QList<SqlTokens> items(1);
+    int depth = 0;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        const SqlToken &token = tokens[i];
+        if (token.isSymbol(u"("))
+            ++depth;
+        else if (token.isSymbol(u")"))
+            --depth;
+        if (depth == 0 && token.isSymbol(u",")) {
+            if (items.last().isEmpty())
+                ThrowSyntaxError(token);
+            items.append(SqlTokens{});
+            continue;
+        }
+        items.last().append(token);
+    }
+    if (items.last().isEmpty())
+        items.removeLast();
+    return items;
+}
+
+// Reads "( a, b )" at index i into plain texts.
+QStringList readParenthesized(const SqlTokens &item, qsizetype &i)
+{
+    QStringList values;
+    if (i >= item.size() || !item[i].isSymbol(u"("))
+        return values;
+    ++i;
+    while (i < item.size() && !item[i].isSymbol(u")")) {
+        if (!item[i].isSymbol(u","))
+            values.append(item[i].kind == SqlToken::Symbol ? item[i].text : item[i].text);
+        ++i;
+    }
+    if (i >= item.size())
+        ThrowSyntaxError(item.last());
+    ++i;
+    return values;
+}
+
+QString sqlLiteral(const QVariant &stored)
+{
+    if (stored.isNull())
+        return u"NULL"_s;
+    if (stored.typeId() == QMetaType::QString) {
+        QString text = stored.toString();
+        text.replace(u'\'', u"''"_s);
+        return u'\'' + text + u'\'';
+    }
+    return stored.toString();
+}
+
+QString readDefault(const SqlTokens &item, qsizetype &i, const ColumnType &type)
+{
+    int parentheses = 0;
+    while (i < item.size() && item[i].isSymbol(u"(")) {
+        ++parentheses;
+        ++i;
+    }
+    if (i >= item.size())
+        ThrowSyntaxError(item.last());
+    const SqlToken &value = item[i++];
+    Parameter literal;
+    if (value.kind == SqlToken::String)
+        literal = Parameter::wideString(QString(), value.text);
+    else if (value.kind == SqlToken::Number)
+        literal = Parameter{QString(), ParameterType::String, value.text};
+    else if (value.isWord(u"NULL"))
+        literal = Parameter::null(QString(), ParameterType::WideString);
+    else
+        throw DatabaseError(u"Only constant default values are supported: '"_s + value.text + u"'."_s);
+    for (; parentheses > 0; --parentheses) {
+        if (i >= item.size() || !item[i].isSymbol(u")"))
+            ThrowSyntaxError(i < item.size() ? item[i] : item.last());
+        ++i;
+    }
+    return sqlLiteral(ConvertForColumn(literal, type));
+}
+
+ColumnDefinition readColumn(const SqlTokens &item, int position, const QString &table)
+{
+    ColumnDefinition column;
+    qsizetype i = 0;
+    if (!item[0].isName())
+        ThrowSyntaxError(item[0]);
+    column.name = item[i++].text;
+    if (i >= item.size() || item[i].kind != SqlToken::Word)
+        ThrowSyntaxError(i < item.size() ? item[i] : item.last());
+    const QString typeName = item[i++].text;
+    const QStringList arguments = readParenthesized(item, i);
+    column.type = ColumnType::fromTypeName(typeName, arguments);
+    if (column.type.kind == ColumnType::Unknown)
+        throw DatabaseError(u"Column, parameter, or variable #"_s + QString::number(position)
+                            + u": Cannot find data type "_s + typeName + u"."_s);
+    while (i < item.size()) {
+        const SqlToken &token = item[i];
+        if (token.isWord(u"IDENTITY")) {
+            ++i;
+            const QStringList seedAndStep = readParenthesized(item, i);
+            column.identity = true;
+            column.notNull = true;
+            column.seed = seedAndStep.value(0, u"1"_s).toLongLong();
+            if (seedAndStep.value(1, u"1"_s) != u"1")
+                throw DatabaseError(u"Identity increments other than 1 are not supported (column '"_s + column.name
+                                    + u"')."_s);
+            if (column.type.kind != ColumnType::Integer)
+                throw DatabaseError(u"Identity column '"_s + column.name
+                                    + u"' must be of data type int, bigint, smallint, tinyint, or decimal or numeric "
+                                      "with a scale of 0, and constrained to be nonnullable."_s);
+        } else if (token.isWord(u"NOT") && i + 1 < item.size() && item[i + 1].isWord(u"NULL")) {
+            column.notNull = true;
+            i += 2;
+        } else if (token.isWord(u"NULL")) {
+            ++i;
+        } else if (token.isWord(u"UNIQUE")) {
+            column.unique = true;
+            ++i;
+        } else if (token.isWord(u"PRIMARY") && i + 1 < item.size() && item[i + 1].isWord(u"KEY")) {
+            column.primaryKey = true;
+            column.notNull = true;
+            i += 2;
+        } else if (token.isWord(u"DEFAULT")) {
+            ++i;
+            column.defaultValue = readDefault(item, i, column.type);
+        } else if (token.isWord(u"CONSTRAINT") && i + 1 < item.size()) {
+            i += 2;
+        } else if (token.isWord(u"COLLATE") && i + 1 < item.size()) {
+            i += 2;
+        } else {
+            ThrowSyntaxError(token);
+        }
+    }
+    (void)table;
+    return column;
+}
+
+QString columnSql(const ColumnDefinition &column, bool rowIdentity)
+{
+    const QString name = QuoteIdentifier(column.name);
+    if (rowIdentity)
+        return name + u" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL"_s;
+    QString sql = name + u' ' + column.type.name;
+    if (column.notNull)
+        sql += u" NOT NULL"_s;
+    if (column.unique)
+        sql += u" UNIQUE"_s;
+    if (!column.defaultValue.isEmpty())
+        sql += u" DEFAULT "_s + column.defaultValue;
+    if (column.type.isText())
+        sql += u" COLLATE "_s + QString::fromLatin1(TextCollation::Name);
+    if (column.type.maxLength > 0 && (column.type.isText() || column.type.kind == ColumnType::Binary)) {
+        sql += u" CONSTRAINT "_s + QuoteIdentifier(u"kvlen_"_s + column.name) + u" CHECK (length("_s + name
+            + u") <= "_s + QString::number(column.type.maxLength) + u')';
+    }
+    return sql;
+}
+
+QString columnList(const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted.append(QuoteIdentifier(column));
+    return quoted.join(u", "_s);
+}
+
+} // namespace
+
+QString QuoteIdentifier(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(u'"', u"\"\""_s);
+    return u'"' + escaped + u'"';
+}
+
+CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    qsizetype i = 2;
+    CreateTablePlan plan;
+    plan.tableName = ReadObjectName(tokens, i);
+    if (plan.tableName.isEmpty())
+        ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
+    if (plan.tableName.startsWith(u"sqlite_", Qt::CaseInsensitive))
+        throw DatabaseError(u"The table name '"_s + plan.tableName + u"' is reserved."_s);
+    if (i >= tokens.size() || !tokens[i].isSymbol(u"("))
+        ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
+    if (!tokens.last().isSymbol(u")") || tokens.size() - 1 <= i)
+        ThrowSyntaxError(tokens.last());
+
+    QList<ColumnDefinition> columns;
+    QStringList primaryKey;
+    QList<QStringList> uniqueKeys;
+    int position = 0;
+    for (SqlTokens item : splitItems(tokens, i, tokens.size() - 1)) {
+        ++position;
+        if (item.first().isWord(u"CONSTRAINT")) {
+            if (item.size() < 3)
+                ThrowSyntaxError(item.last());
+            item = item.mid(2);
+        }
+        qsizetype k = 0;
+        if (item.first().isWord(u"PRIMARY") && item.size() > 1 && item[1].isWord(u"KEY")) {
+            k = 2;
+            while (k < item.size() && item[k].kind == SqlToken::Word && !item[k].isSymbol(u"("))
+                ++k; // CLUSTERED / NONCLUSTERED
+            primaryKey = readParenthesized(item, k);
+        } else if (item.first().isWord(u"UNIQUE")) {
+            k = 1;
+            while (k < item.size() && item[k].kind == SqlToken::Word)
+                ++k;
+            uniqueKeys.append(readParenthesized(item, k));
+        } else {
+            const ColumnDefinition column = readColumn(item, position, plan.tableName);
+            for (const ColumnDefinition &other : std::as_const(columns)) {
+                if (other.name.compare(column.name, Qt::CaseInsensitive) == 0)
+                    throw DatabaseError(u"Column names in each table must be unique. Column name '"_s + column.name
+                                        + u"' in table '"_s + plan.tableName + u"' is specified more than once."_s);
+            }
+            columns.append(column);
+            continue;
+        }
+        if (k != item.size())
+            ThrowSyntaxError(item[qMin(k, item.size() - 1)]);
+    }
+    if (columns.isEmpty())
+        ThrowSyntaxError(tokens.last());
+
+    for (const ColumnDefinition &column : std::as_const(columns)) {
+        if (column.primaryKey) {
+            if (!primaryKey.isEmpty())
+                throw DatabaseError(u"Cannot add multiple PRIMARY KEY constraints to table '"_s + plan.tableName
+                                    + u"'."_s);
+            primaryKey = {column.name};
+        }
+    }
+
+    const ColumnDefinition *identity = nullptr;
+    for (const ColumnDefinition &column : std::as_const(columns)) {
+        if (!column.identity)
+            continue;
+        if (identity)
+            throw DatabaseError(u"Multiple identity columns specified for table '"_s + plan.tableName
+                                + u"'. Only one identity column per table is allowed."_s);
+        identity = &column;
+    }
+
+    // The identity column becomes SQLite's row key. A primary key on other
+    // columns is then kept as a unique, non-null key.
+    const bool keyIsIdentity = identity && primaryKey.size() == 1
+        && primaryKey.first().compare(identity->name, Qt::CaseInsensitive) == 0;
+    if (identity && !primaryKey.isEmpty() && !keyIsIdentity)
+        uniqueKeys.append(primaryKey);
+
+    QStringList parts;
+    for (ColumnDefinition column : std::as_const(columns)) {
+        const bool inKey = primaryKey.contains(column.name, Qt::CaseInsensitive);
+        if (inKey)
+            column.notNull = true;
+        parts.append(columnSql(column, column.identity));
+    }
+    if (!primaryKey.isEmpty() && !identity)
+        parts.append(u"PRIMARY KEY ("_s + columnList(primaryKey) + u')');
+    for (const QStringList &unique : std::as_const(uniqueKeys))
+        parts.append(u"UNIQUE ("_s + columnList(unique) + u')');
+
+    plan.sql = u"CREATE TABLE "_s + QuoteIdentifier(plan.tableName) + u" ("_s + parts.join(u", "_s) + u')';
+    plan.hasIdentity = identity != nullptr;
+    plan.identitySeed = identity ? identity->seed : 1;
+    return plan;
+}

@@ -1,0 +1,294 @@
+#include "DmlTranslator.h"
+
+#include "CreateTableTranslator.h"
+#include "db/DatabaseError.h"
+
+#include <QHash>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isComparison(const SqlToken &token)
+{
+    static const QStringList symbols = {u"="_s, u"<"_s, u">"_s, u"<="_s, u">="_s, u"<>"_s, u"!="_s, u"!<"_s, u"!>"_s};
+    return (token.kind == SqlToken::Symbol && symbols.contains(token.text)) || token.isWord(u"LIKE");
+}
+
+bool isValueToken(const SqlToken &token)
+{
+    return token.kind == SqlToken::Parameter || token.kind == SqlToken::Number || token.kind == SqlToken::String;
+}
+
+QString statementVerb(SqlStatement::Kind kind)
+{
+    switch (kind) {
+    case SqlStatement::Insert:
+        return u"INSERT"_s;
+    case SqlStatement::Update:
+        return u"UPDATE"_s;
+    case SqlStatement::Delete:
+        return u"DELETE"_s;
+    default:
+        return u"SELECT"_s;
+    }
+}
+
+class Translator {
+public:
+    Translator(const SqlStatement &statement, const SchemaLookup &lookup)
+        : m_tokens(statement.tokens), m_kind(statement.kind), m_lookup(lookup)
+    {
+        m_result.verb = statementVerb(m_kind);
+    }
+
+    TranslatedDml run()
+    {
+        findTables();
+        if (m_kind == SqlStatement::Insert)
+            prepareInsert();
+        if (m_kind == SqlStatement::Update)
+            checkIdentityNotUpdated();
+        emitTokens();
+        return m_result;
+    }
+
+private:
+    const TableSchema &schemaOf(const QString &table)
+    {
+        const QString key = table.toLower();
+        auto it = m_schemas.find(key);
+        if (it == m_schemas.end())
+            it = m_schemas.insert(key, m_lookup(table));
+        return *it;
+    }
+
+    // The tables the statement names: the target of INSERT/UPDATE/DELETE and
+    // the FROM and JOIN tables.
+    void findTables()
+    {
+        int depth = 0;
+        bool inFrom = false;
+        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            const SqlToken &token = m_tokens[i];
+            if (token.isSymbol(u"("))
+                ++depth;
+            else if (token.isSymbol(u")"))
+                --depth;
+            if (depth != 0)
+                continue;
+            const bool targetPosition = (m_kind == SqlStatement::Update && i == 1)
+                || (m_kind == SqlStatement::Insert && (i == 1 || (i == 2 && m_tokens[1].isWord(u"INTO"))))
+                || (m_kind == SqlStatement::Delete && i == 1 && !token.isWord(u"FROM"));
+            if (token.isWord(u"FROM") || token.isWord(u"JOIN") || (inFrom && token.isSymbol(u","))) {
+                inFrom = true;
+                qsizetype next = i + 1;
+                addTable(ReadObjectName(m_tokens, next));
+            } else if (targetPosition) {
+                qsizetype next = i;
+                addTable(ReadObjectName(m_tokens, next));
+            } else if (token.isWord(u"WHERE") || token.isWord(u"ORDER") || token.isWord(u"GROUP")
+                       || token.isWord(u"ON") || token.isWord(u"SET")) {
+                inFrom = false;
+            }
+        }
+        if (!m_tables.isEmpty())
+            m_result.table = m_tables.first();
+    }
+
+    void addTable(const QString &name)
+    {
+        if (!name.isEmpty() && !m_tables.contains(name, Qt::CaseInsensitive))
+            m_tables.append(name);
+    }
+
+    const TableColumn *findColumn(const QString &name)
+    {
+        for (const QString &table : std::as_const(m_tables)) {
+            if (const TableColumn *column = schemaOf(table).column(name))
+                return column;
+        }
+        return nullptr;
+    }
+
+    // The column a value at index i meets, if any.
+    QString contextColumn(qsizetype i) const
+    {
+        if (const auto it = m_insertColumns.constFind(i); it != m_insertColumns.constEnd())
+            return *it;
+        if (i >= 2 && isComparison(m_tokens[i - 1])) {
+            qsizetype nameIndex = i - 2;
+            if (m_tokens[i - 1].isWord(u"LIKE") && m_tokens[nameIndex].isWord(u"NOT") && nameIndex > 0)
+                --nameIndex;
+            if (m_tokens[nameIndex].isName())
+                return m_tokens[nameIndex].text;
+        }
+        if (i + 2 < m_tokens.size() && isComparison(m_tokens[i + 1]) && m_tokens[i + 2].isName()
+            && !(i + 3 < m_tokens.size() && m_tokens[i + 3].isSymbol(u".")))
+            return m_tokens[i + 2].text;
+        return {};
+    }
+
+    // INSERT INTO T [(columns)] VALUES (values)[, (values)]
+    void prepareInsert()
+    {
+        qsizetype i = m_tokens[1].isWord(u"INTO") ? 2 : 1;
+        const QString table = ReadObjectName(m_tokens, i);
+        if (table.isEmpty())
+            ThrowSyntaxError(i < m_tokens.size() ? m_tokens[i] : m_tokens.last());
+        const TableSchema &schema = schemaOf(table);
+        QStringList columns;
+        if (i < m_tokens.size() && m_tokens[i].isSymbol(u"(")) {
+            for (++i; i < m_tokens.size() && !m_tokens[i].isSymbol(u")"); ++i) {
+                if (m_tokens[i].isName())
+                    columns.append(m_tokens[i].text);
+                else if (!m_tokens[i].isSymbol(u","))
+                    ThrowSyntaxError(m_tokens[i]);
+            }
+            ++i;
+        } else if (schema.exists()) {
+            // Without a column list the values fill every column but the identity.
+            for (const TableColumn &column : schema.columns) {
+                if (!column.type.identity)
+                    columns.append(column.name);
+            }
+            m_implicitColumns = columns;
+            m_implicitColumnsAt = i;
+        }
+        if (const TableColumn *identity = schema.identityColumn()) {
+            m_result.insertsIdentity = true;
+            if (columns.contains(identity->name, Qt::CaseInsensitive))
+                throw DatabaseError(u"Cannot insert explicit value for identity column in table '"_s + schema.name
+                                    + u"' when IDENTITY_INSERT is set to OFF."_s);
+        }
+        if (i >= m_tokens.size() || !m_tokens[i].isWord(u"VALUES"))
+            return;
+        mapValueGroups(i + 1, columns);
+    }
+
+    void mapValueGroups(qsizetype i, const QStringList &columns)
+    {
+        while (i < m_tokens.size() && m_tokens[i].isSymbol(u"(")) {
+            int depth = 0;
+            int item = 0;
+            qsizetype itemStart = i + 1;
+            for (++i; i < m_tokens.size(); ++i) {
+                const SqlToken &token = m_tokens[i];
+                if (token.isSymbol(u"(")) {
+                    ++depth;
+                } else if (token.isSymbol(u")") && depth > 0) {
+                    --depth;
+                } else if (depth == 0 && (token.isSymbol(u",") || token.isSymbol(u")"))) {
+                    if (i - itemStart == 1 && isValueToken(m_tokens[itemStart]) && item < columns.size())
+                        m_insertColumns.insert(itemStart, columns[item]);
+                    ++item;
+                    itemStart = i + 1;
+                    if (token.isSymbol(u")"))
+                        break;
+                }
+            }
+            ++i;
+            if (i < m_tokens.size() && m_tokens[i].isSymbol(u","))
+                ++i;
+        }
+    }
+
+    void checkIdentityNotUpdated()
+    {
+        bool inSet = false;
+        for (qsizetype i = 0; i + 1 < m_tokens.size(); ++i) {
+            if (m_tokens[i].isWord(u"SET"))
+                inSet = true;
+            else if (m_tokens[i].isWord(u"WHERE") || m_tokens[i].isWord(u"FROM"))
+                inSet = false;
+            else if (inSet && m_tokens[i].isName() && m_tokens[i + 1].isSymbol(u"=")) {
+                const TableColumn *column = findColumn(m_tokens[i].text);
+                if (column && column->type.identity)
+                    throw DatabaseError(u"Cannot update identity column '"_s + column->name + u"'."_s);
+            }
+        }
+    }
+
+    void addBinding(qsizetype i)
+    {
+        const SqlToken &token = m_tokens[i];
+        Binding binding;
+        const QString columnName = contextColumn(i);
+        if (!columnName.isEmpty()) {
+            if (const TableColumn *column = findColumn(columnName)) {
+                binding.columnName = column->name;
+                binding.column = column->type;
+            }
+        }
+        if (token.kind == SqlToken::Parameter) {
+            binding.parameterName = token.text;
+        } else {
+            binding.fromParameter = false;
+            if (token.kind == SqlToken::String)
+                binding.literal = Parameter::wideString(QString(), token.text);
+            else if (!token.text.contains(u'.') && !token.text.contains(u'e', Qt::CaseInsensitive))
+                binding.literal = Parameter{QString(), ParameterType::Integer, token.text.toLongLong()};
+            else if (binding.column.kind == ColumnType::Money || binding.column.kind == ColumnType::Decimal)
+                binding.literal = Parameter{QString(), ParameterType::String, token.text};
+            else
+                binding.literal = Parameter::floating(QString(), token.text.toDouble());
+        }
+        m_result.bindings.append(binding);
+        m_result.sql += u'?' + QString::number(m_result.bindings.size());
+    }
+
+    void emitTokens()
+    {
+        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            const SqlToken &token = m_tokens[i];
+            if (!m_result.sql.isEmpty())
+                m_result.sql += u' ';
+            if (i == m_implicitColumnsAt && !m_implicitColumns.isEmpty()) {
+                QStringList quoted;
+                for (const QString &column : std::as_const(m_implicitColumns))
+                    quoted.append(QuoteIdentifier(column));
+                m_result.sql += u'(' + quoted.join(u", "_s) + u") "_s;
+            }
+            // "dbo.Table": the schema part has no meaning here.
+            if (token.isName() && token.text.compare(u"dbo", Qt::CaseInsensitive) == 0 && i + 1 < m_tokens.size()
+                && m_tokens[i + 1].isSymbol(u".")) {
+                ++i;
+                continue;
+            }
+            const bool literalWithColumn = (token.kind == SqlToken::Number || token.kind == SqlToken::String)
+                && !contextColumn(i).isEmpty();
+            if (token.kind == SqlToken::Parameter || literalWithColumn) {
+                addBinding(i);
+            } else if (token.kind == SqlToken::QuotedIdentifier) {
+                m_result.sql += QuoteIdentifier(token.text);
+            } else if (token.kind == SqlToken::String) {
+                QString text = token.text;
+                text.replace(u'\'', u"''"_s);
+                m_result.sql += u'\'' + text + u'\'';
+            } else if (token.isSymbol(u"!<")) {
+                m_result.sql += u">="_s;
+            } else if (token.isSymbol(u"!>")) {
+                m_result.sql += u"<="_s;
+            } else {
+                m_result.sql += token.text;
+            }
+        }
+    }
+
+    const SqlTokens &m_tokens;
+    SqlStatement::Kind m_kind;
+    const SchemaLookup &m_lookup;
+    TranslatedDml m_result;
+    QStringList m_tables;
+    QHash<QString, TableSchema> m_schemas;
+    QHash<qsizetype, QString> m_insertColumns;
+    QStringList m_implicitColumns;
+    qsizetype m_implicitColumnsAt = -1;
+};
+
+} // namespace
+
+TranslatedDml TranslateDml(const SqlStatement &statement, const SchemaLookup &lookup)
+{
+    return Translator(statement, lookup).run();
+}

@@ -1,0 +1,145 @@
+#include "ServerInstances.h"
+
+#include "SqliteDatabase.h"
+#include "db/DatabaseError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString folderName(const QString &instance)
+{
+    return instance.trimmed().toUpper();
+}
+
+QString unquote(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+        const QChar quote = value.front();
+        value = value.mid(1, value.size() - 2);
+        value.replace(QString(2, quote), QString(quote));
+    }
+    return value;
+}
+
+// Splits on ';' outside quotes.
+QStringList splitPairs(const QString &text)
+{
+    QStringList pairs;
+    QString current;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            pairs.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!quote.isNull())
+        throw DatabaseError(u"Format of the initialization string does not conform to the OLE DB specification."_s);
+    pairs.append(current);
+    return pairs;
+}
+
+bool isLocalHost(const QString &host)
+{
+    const QString h = host.trimmed();
+    if (h.isEmpty() || h == u"." || h.compare(u"(local)", Qt::CaseInsensitive) == 0
+        || h.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    if (h.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    return h == u"127.0.0.1" || h == u"::1";
+}
+
+} // namespace
+
+namespace ServerInstances {
+
+QString instancesRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Brenmoor/Kalvora/Instances/"_s;
+}
+
+QString instanceFolder(const QString &instance)
+{
+    return instancesRoot() + folderName(instance);
+}
+
+QString catalogueFile(const QString &instance)
+{
+    return instanceFolder(instance) + u"/Catalogue.db"_s;
+}
+
+bool instanceExists(const QString &instance)
+{
+    return !folderName(instance).isEmpty() && QFileInfo::exists(catalogueFile(instance));
+}
+
+void createInstance(const QString &instance)
+{
+    if (instanceExists(instance))
+        return;
+    if (!QDir().mkpath(instanceFolder(instance)))
+        throw DatabaseError(u"Cannot create the folder of the server instance \""_s + instanceFolder(instance)
+                            + u"\"."_s);
+    SqliteDatabase catalogue(catalogueFile(instance), SqliteDatabase::OpenMode::CreateNew);
+    catalogue.run(u"PRAGMA journal_mode = WAL"_s);
+    catalogue.run(u"CREATE TABLE IF NOT EXISTS Databases ("
+                  "Name TEXT NOT NULL UNIQUE COLLATE KVCI, "
+                  "FileName TEXT NOT NULL, "
+                  "LogicalName TEXT, "
+                  "SizeMB INTEGER)"_s);
+}
+
+} // namespace ServerInstances
+
+void EnsureDefaultInstance()
+{
+    ServerInstances::createInstance(QString::fromLatin1(ServerInstances::DefaultInstance));
+}
+
+ConnectionTarget ParseConnectionString(const QString &connectionString)
+{
+    ConnectionTarget target;
+    QString dataSource;
+    for (const QString &pair : splitPairs(connectionString)) {
+        if (pair.trimmed().isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals < 0)
+            throw DatabaseError(u"Format of the initialization string does not conform to the OLE DB specification."_s);
+        const QString key = pair.left(equals).trimmed().toLower();
+        const QString value = unquote(pair.mid(equals + 1));
+        if (key == u"data source" || key == u"server" || key == u"address" || key == u"addr"
+            || key == u"network address")
+            dataSource = value;
+        else if (key == u"initial catalog" || key == u"database")
+            target.initialCatalog = value;
+    }
+    dataSource = dataSource.trimmed();
+    if (dataSource.startsWith(u"tcp:", Qt::CaseInsensitive) || dataSource.startsWith(u"np:", Qt::CaseInsensitive)
+        || dataSource.startsWith(u"lpc:", Qt::CaseInsensitive))
+        dataSource = dataSource.mid(dataSource.indexOf(u':') + 1);
+    const qsizetype slash = dataSource.indexOf(u'\\');
+    target.host = slash < 0 ? dataSource : dataSource.left(slash);
+    target.instance = slash < 0 ? u"MSSQLSERVER"_s : dataSource.mid(slash + 1).trimmed();
+    const qsizetype comma = target.host.indexOf(u',');
+    if (comma >= 0)
+        target.host = target.host.left(comma);
+    target.host = target.host.trimmed();
+    target.local = isLocalHost(target.host);
+    return target;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One open SQLite file with the server's collation and LIKE registered, a
+// busy timeout (other copies of the program may hold the file) and WAL
+// journalling.
+class SqliteDatabase {
+public:
+    enum class OpenMode { ExistingOnly, CreateNew };
+
+    // Throws DatabaseError when the file cannot be opened.
+    SqliteDatabase(const QString &path, OpenMode mode);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    sqlite3 *handle() const { return m_handle; }
+    const QString &path() const { return m_path; }
+
+    // Runs SQL without parameters; throws DatabaseError with SQLite's text.
+    void run(const QString &sql);
+
+    static constexpr int BusyTimeoutMs = 10000;
+
+private:
+    sqlite3 *m_handle = nullptr;
+    QString m_path;
+};
+
+// A prepared statement, finalized on every path.
+class SqliteStatement {
+public:
+    SqliteStatement() = default;
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    // Returns the SQLite result code; the statement is null on failure.
+    int prepare(sqlite3 *handle, const QString &sql);
+    sqlite3_stmt *get() const { return m_statement; }
+    // Binds a stored value (null, qint64, double, QString, QByteArray) at a
+    // 1-based position.
+    int bind(int position, const QVariant &value);
+    QVariant columnValue(int column) const;
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// The text of SQLite's last error on the handle.
+QString SqliteMessage(sqlite3 *handle);

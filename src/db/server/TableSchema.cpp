@@ -1,0 +1,58 @@
+#include "TableSchema.h"
+
+#include "SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+const TableColumn *TableSchema::column(const QString &name) const
+{
+    for (const TableColumn &c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+const TableColumn *TableSchema::identityColumn() const
+{
+    for (const TableColumn &c : columns) {
+        if (c.type.identity)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString FindTableName(SqliteDatabase &database, const QString &table)
+{
+    SqliteStatement statement;
+    if (statement.prepare(database.handle(),
+                          u"SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"_s)
+        != SQLITE_OK)
+        return {};
+    statement.bind(1, table);
+    if (sqlite3_step(statement.get()) == SQLITE_ROW)
+        return statement.columnValue(0).toString();
+    return {};
+}
+
+TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
+{
+    TableSchema schema;
+    schema.name = table;
+    SqliteStatement statement;
+    if (statement.prepare(database.handle(), u"SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)"_s)
+        != SQLITE_OK)
+        return schema;
+    statement.bind(1, table);
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        TableColumn column;
+        column.name = statement.columnValue(0).toString();
+        column.type = ColumnType::fromDeclared(statement.columnValue(1).toString());
+        column.notNull = statement.columnValue(2).toLongLong() != 0;
+        column.primaryKey = statement.columnValue(3).toLongLong() != 0;
+        schema.columns.append(column);
+    }
+    return schema;
+}

@@ -1,0 +1,218 @@
+#include "TextCollation.h"
+
+#include <QCollator>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace {
+
+QStringView withoutTrailingBlanks(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.first(end);
+}
+
+// One collator per thread: QCollator is not safe to share between threads.
+// The locale is fixed so that the order kept in index files never changes
+// with the user's locale.
+QCollator &collator()
+{
+    thread_local QCollator instance = [] {
+        QCollator c(QLocale(QLocale::English, QLocale::UnitedStates));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return instance;
+}
+
+char32_t foldedAt(QStringView text, qsizetype &i)
+{
+    char32_t code = text[i].unicode();
+    if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        ++i;
+    }
+    ++i;
+    return QChar::toCaseFolded(code);
+}
+
+// A compiled LIKE pattern: each element matches one character, except Any.
+struct PatternElement {
+    enum Kind { Any, One, Literal, Set } kind = Literal;
+    char32_t literal = 0;
+    QList<std::pair<char32_t, char32_t>> ranges;
+    bool negated = false;
+
+    bool matches(char32_t c) const
+    {
+        switch (kind) {
+        case One:
+            return true;
+        case Literal:
+            return c == literal;
+        case Set: {
+            bool inSet = false;
+            for (const auto &[low, high] : ranges) {
+                if (c >= low && c <= high) {
+                    inSet = true;
+                    break;
+                }
+            }
+            return inSet != negated;
+        }
+        case Any:
+            break;
+        }
+        return false;
+    }
+};
+
+// Reads "[...]" starting after '['; returns false when there is no closing ']'
+// (the '[' is then an ordinary character).
+bool readSet(const QList<char32_t> &pattern, qsizetype &i, PatternElement &element)
+{
+    qsizetype j = i;
+    element.kind = PatternElement::Set;
+    if (j < pattern.size() && pattern[j] == U'^') {
+        element.negated = true;
+        ++j;
+    }
+    bool first = true;
+    while (j < pattern.size() && (pattern[j] != U']' || first)) {
+        const char32_t low = pattern[j];
+        if (j + 2 < pattern.size() && pattern[j + 1] == U'-' && pattern[j + 2] != U']') {
+            element.ranges.append({low, pattern[j + 2]});
+            j += 3;
+        } else {
+            element.ranges.append({low, low});
+            ++j;
+        }
+        first = false;
+    }
+    if (j >= pattern.size())
+        return false;
+    i = j + 1;
+    return true;
+}
+
+QList<PatternElement> compile(QStringView pattern)
+{
+    QList<char32_t> chars;
+    for (qsizetype i = 0; i < pattern.size();)
+        chars.append(foldedAt(pattern, i));
+    QList<PatternElement> elements;
+    for (qsizetype i = 0; i < chars.size();) {
+        PatternElement element;
+        const char32_t c = chars[i];
+        if (c == U'%') {
+            element.kind = PatternElement::Any;
+            ++i;
+        } else if (c == U'_') {
+            element.kind = PatternElement::One;
+            ++i;
+        } else if (c == U'[') {
+            qsizetype next = i + 1;
+            if (readSet(chars, next, element)) {
+                i = next;
+            } else {
+                element = PatternElement{};
+                element.literal = c;
+                ++i;
+            }
+        } else {
+            element.literal = c;
+            ++i;
+        }
+        elements.append(element);
+    }
+    return elements;
+}
+
+bool matchCompiled(const QList<char32_t> &value, const QList<PatternElement> &pattern)
+{
+    qsizetype v = 0;
+    qsizetype p = 0;
+    qsizetype starPattern = -1;
+    qsizetype starValue = 0;
+    while (v < value.size()) {
+        if (p < pattern.size() && pattern[p].kind == PatternElement::Any) {
+            starPattern = p++;
+            starValue = v;
+        } else if (p < pattern.size() && pattern[p].matches(value[v])) {
+            ++p;
+            ++v;
+        } else if (starPattern >= 0) {
+            p = starPattern + 1;
+            v = ++starValue;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p].kind == PatternElement::Any)
+        ++p;
+    return p == pattern.size();
+}
+
+int collationCallback(void *, int leftBytes, const void *left, int rightBytes, const void *right)
+{
+    const QStringView l(static_cast<const QChar *>(left), leftBytes / 2);
+    const QStringView r(static_cast<const QChar *>(right), rightBytes / 2);
+    return TextCollation::compare(l, r);
+}
+
+void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    // SQLite calls like(pattern, value[, escape]) for "value LIKE pattern".
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    (void)argc;
+    const auto *pattern = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
+    const int patternBytes = sqlite3_value_bytes16(argv[0]);
+    const auto *value = static_cast<const QChar *>(sqlite3_value_text16(argv[1]));
+    const int valueBytes = sqlite3_value_bytes16(argv[1]);
+    const bool matched = TextCollation::like(QStringView(value, valueBytes / 2), QStringView(pattern, patternBytes / 2));
+    sqlite3_result_int(context, matched ? 1 : 0);
+}
+
+} // namespace
+
+namespace TextCollation {
+
+int compare(QStringView left, QStringView right)
+{
+    const int result = collator().compare(withoutTrailingBlanks(left), withoutTrailingBlanks(right));
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+bool like(QStringView value, QStringView pattern)
+{
+    const QStringView trimmedValue = withoutTrailingBlanks(value);
+    QList<char32_t> chars;
+    chars.reserve(trimmedValue.size());
+    for (qsizetype i = 0; i < trimmedValue.size();)
+        chars.append(foldedAt(trimmedValue, i));
+    return matchCompiled(chars, compile(withoutTrailingBlanks(pattern)));
+}
+
+int registerOn(sqlite3 *handle)
+{
+    int rc = sqlite3_create_collation_v2(handle, Name, SQLITE_UTF16_ALIGNED, nullptr, collationCallback, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    rc = sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    return sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+}
+
+} // namespace TextCollation

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringView>
+
+struct sqlite3;
+
+// Text comparison as the default collation of SQL Server does it:
+// case-insensitive for all of Unicode, accent-sensitive, trailing blanks
+// ignored. Registered on every database handle as the collation "KVCI" (used
+// by every text column, so by =, UNIQUE and ORDER BY) and as the LIKE
+// operator with T-SQL patterns (%, _, [abc], [a-z], [^abc]).
+namespace TextCollation {
+
+constexpr const char *Name = "KVCI";
+
+int compare(QStringView left, QStringView right);
+bool like(QStringView value, QStringView pattern);
+
+// Registers the collation and the LIKE function; returns an SQLite result code.
+int registerOn(sqlite3 *handle);
+
+} // namespace TextCollation
