@@ -112,6 +112,14 @@ int main(int argc, char **argv)
            timed([&] { list.columnClick(1); list.viewport()->repaint(); }));
     report("sort by decimal column 2 ascending and paint",
            timed([&] { list.columnClick(2); list.viewport()->repaint(); }));
+    const QStringList names = list.listerModel()->columnTexts(0);
+    const QStringList ids = list.listerModel()->columnTexts(1);
+    report("of which: order by text column 0 alone", timed([&] {
+               ListerSortOrder(names, ListerColumnKind::Text, true);
+           }));
+    report("of which: order by integer column 1 alone", timed([&] {
+               ListerSortOrder(ids, ListerColumnKind::Integer, true);
+           }));
     list.selectRow(rowCount / 2);
     report("re-select the last row's identifier",
            timed([&] { ReSelectListerRow(&list, list.text(rowCount - 1, 1)); }));

@@ -289,6 +289,12 @@ void TestListViews::sortsByColumnKind_data()
     QTest::newRow("integer: unreadable text counts as 0")
         << K::Integer << english << true << texts({"7", "n/a", "-2", "1"})
         << texts({"-2", "n/a", "1", "7"});
+    QTest::newRow("integer: sign and leading zeros")
+        << K::Integer << english << true << texts({"+5", "007", "-10", "-"})
+        << texts({"-10", "-", "+5", "007"});
+    QTest::newRow("integer: too large to read counts as 0")
+        << K::Integer << english << true << texts({"3", "99999999999999999999", "-1"})
+        << texts({"-1", "99999999999999999999", "3"});
     QTest::newRow("integer: blanks around the digits")
         << K::Integer << english << true << texts({" 12", "3 "}) << texts({"3 ", " 12"});
 

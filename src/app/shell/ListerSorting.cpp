@@ -5,8 +5,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <numeric>
+#include <string>
 
 ListerSortState ListerStateAfterClick(ListerSortState state, int column)
 {
@@ -27,18 +28,68 @@ QStringList ListerHeaderCaptions(const QStringList &plainCaptions, const ListerS
     return captions;
 }
 
+namespace {
+
+// Plain numbers ("-12", "3,75" with the given decimal point) as ASCII for
+// std::from_chars: most cells of a numeric column are of this form, and
+// reading them this way is many times faster than through QLocale. Anything
+// else (group separators, exponents, blanks) gives an empty result.
+std::string plainNumberAscii(QStringView text, QChar decimalPoint)
+{
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            ascii.push_back(static_cast<char>(c.unicode()));
+        else if (c == u'-' && i == 0)
+            ascii.push_back('-');
+        else if (c == decimalPoint && !decimalPoint.isNull())
+            ascii.push_back('.');
+        else
+            return {};
+    }
+    return ascii;
+}
+
+template<typename Number>
+bool readPlainNumber(QStringView text, QChar decimalPoint, Number &value)
+{
+    const std::string ascii = plainNumberAscii(text, decimalPoint);
+    if (ascii.empty())
+        return false;
+    const char *end = ascii.data() + ascii.size();
+    const auto [stop, error] = std::from_chars(ascii.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+QChar singleDecimalPoint(const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    return point.size() == 1 ? point.front() : QChar();
+}
+
+} // namespace
+
 qint64 ListerIntegerValue(const QString &text)
 {
+    qint64 value = 0;
+    if (readPlainNumber(QStringView(text), QChar(), value))
+        return value;
     bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
+    value = text.trimmed().toLongLong(&ok);
     return ok ? value : 0;
 }
 
 double ListerDecimalValue(const QString &text)
 {
+    const QLocale locale;
+    double value = 0.0;
+    if (readPlainNumber(QStringView(text), singleDecimalPoint(locale), value))
+        return value;
     const QString trimmed = text.trimmed();
     bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
+    value = locale.toDouble(trimmed, &ok);
     if (!ok)
         value = QLocale::c().toDouble(trimmed, &ok);
     // NaN has no place in an ordering; it sorts like any unreadable text.
@@ -47,50 +98,46 @@ double ListerDecimalValue(const QString &text)
 
 namespace {
 
-std::vector<int> identityOrder(qsizetype count)
-{
-    std::vector<int> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
-
-// Sorts the row indices by precomputed keys. `less` is a strict weak ordering
-// of keys; descending uses the same ordering reversed, so that equal keys
-// stay in their original order either way.
+// Sorts the rows by precomputed keys. `less` is a strict weak ordering of
+// keys; descending uses the same ordering reversed, so that rows with equal
+// keys keep their original order either way. Each key travels with its row
+// index, which keeps the comparisons close together in memory.
 template<typename Key, typename Less>
-std::vector<int> orderByKeys(const std::vector<Key> &keys, bool ascending, Less less)
+std::vector<int> orderByKeys(std::vector<std::pair<Key, int>> keyed, bool ascending, Less less)
 {
-    std::vector<int> order = identityOrder(static_cast<qsizetype>(keys.size()));
     if (ascending)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return less(keys[a], keys[b]); });
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const auto &a, const auto &b) { return less(a.first, b.first); });
     else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return less(keys[b], keys[a]); });
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const auto &a, const auto &b) { return less(b.first, a.first); });
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    for (const auto &entry : keyed)
+        order.push_back(entry.second);
     return order;
 }
 
-template<typename Value, typename Read>
-std::vector<int> orderByNumbers(const QStringList &texts, bool ascending, Read read)
+template<typename Key, typename MakeKey>
+std::vector<std::pair<Key, int>> keyedRows(const QStringList &texts, MakeKey makeKey)
 {
-    std::vector<Value> keys;
-    keys.reserve(static_cast<size_t>(texts.size()));
-    for (const QString &text : texts)
-        keys.push_back(read(text));
-    return orderByKeys(keys, ascending, std::less<Value>());
+    std::vector<std::pair<Key, int>> keyed;
+    keyed.reserve(static_cast<size_t>(texts.size()));
+    for (int row = 0; row < texts.size(); ++row)
+        keyed.emplace_back(makeKey(texts.at(row)), row);
+    return keyed;
 }
 
 std::vector<int> orderByText(const QStringList &texts, bool ascending)
 {
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(static_cast<size_t>(texts.size()));
-    for (const QString &text : texts)
-        keys.push_back(collator.sortKey(text));
-    return orderByKeys(keys, ascending, [](const QCollatorSortKey &a, const QCollatorSortKey &b) {
-        return a.compare(b) < 0;
-    });
+    auto keyed = keyedRows<QCollatorSortKey>(
+        texts, [&collator](const QString &text) { return collator.sortKey(text); });
+    return orderByKeys(std::move(keyed), ascending,
+                       [](const QCollatorSortKey &a, const QCollatorSortKey &b) {
+                           return a.compare(b) < 0;
+                       });
 }
 
 } // namespace
@@ -100,9 +147,11 @@ std::vector<int> ListerSortOrder(const QStringList &columnTexts, ListerColumnKin
 {
     switch (kind) {
     case ListerColumnKind::Integer:
-        return orderByNumbers<qint64>(columnTexts, ascending, &ListerIntegerValue);
+        return orderByKeys(keyedRows<qint64>(columnTexts, &ListerIntegerValue), ascending,
+                           std::less<qint64>());
     case ListerColumnKind::Decimal:
-        return orderByNumbers<double>(columnTexts, ascending, &ListerDecimalValue);
+        return orderByKeys(keyedRows<double>(columnTexts, &ListerDecimalValue), ascending,
+                           std::less<double>());
     case ListerColumnKind::Text:
         break;
     }
