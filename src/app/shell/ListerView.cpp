@@ -1,6 +1,7 @@
 #include "app/shell/ListerView.h"
 
 #include "app/shell/BusyCursor.h"
+#include "app/shell/ProgramFonts.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -11,8 +12,6 @@
 
 namespace {
 
-const QString listerFontFamily = QStringLiteral("Tahoma");
-constexpr int listerFontPointSize = 8;
 
 // The selection keeps the colours of a focused list when the list loses the focus.
 void keepSelectionVisibleWithoutFocus(QWidget *view)
@@ -199,11 +198,7 @@ void ListerView::setDeleteCommand(std::function<void()> command)
 
 QFont ListerFont()
 {
-    if (QFontDatabase::hasFamily(listerFontFamily))
-        return QFont(listerFontFamily, listerFontPointSize);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(listerFontPointSize);
-    return font;
+    return ProgramFont();
 }
 
 void SetListerColumnOrder(QTreeView *view)
@@ -220,6 +215,7 @@ QFont SetListerHeaderFont(QTreeView *view, const QString &fontName, int /*fontSi
     QHeaderView *header = view->header();
     QFont font = header->font();
     font.setWeight(QFont::Bold);
+    RegisterProgramFonts();
     if (QFontDatabase::hasFamily(fontName))
         font.setFamily(fontName);
     header->setFont(font);
