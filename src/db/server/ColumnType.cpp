@@ -37,7 +37,8 @@ ColumnType lengthType(ColumnType::Kind kind, const QString &name, const QList<QS
     type.kind = kind;
     type.maxLength = defaultLength;
     if (!arguments.isEmpty()) {
-        if (arguments.first().compare(u"MAX", Qt::CaseInsensitive) == 0) {
+        // MAX is kept as -1: SQLite's declared types take only numbers.
+        if (arguments.first().compare(u"MAX", Qt::CaseInsensitive) == 0 || arguments.first() == u"-1") {
             type.maxLength = -1;
         } else {
             bool ok = false;
@@ -46,7 +47,7 @@ ColumnType lengthType(ColumnType::Kind kind, const QString &name, const QList<QS
                 return ColumnType{};
         }
     }
-    type.name = arguments.isEmpty() ? name : name + u'(' + arguments.first().toUpper() + u')';
+    type.name = arguments.isEmpty() ? name : name + u'(' + QString::number(type.maxLength) + u')';
     return type;
 }
 
