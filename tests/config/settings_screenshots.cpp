@@ -1,0 +1,40 @@
+// Saves a picture of every page of the settings dialog, for looking at the
+// layout headless: settings_screenshots <folder>.
+#include "config/Settings.h"
+
+#include "app/shell/ProgramFonts.h"
+
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QIcon>
+#include <QListWidget>
+#include <QPixmap>
+
+int main(int argc, char **argv)
+{
+    kalvora::test::isolateUserFolders();
+    QApplication application(argc, argv);
+    RegisterProgramFonts();
+    QApplication::setFont(ProgramFont());
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+    TFormSettings::Environment environment{QStringLiteral("STUDIO1"),
+                                           QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/")};
+    TFormSettings dialog(environment);
+    dialog.show();
+    const QStringList names{QStringLiteral("mysql"),     QStringLiteral("datafolder"), QStringLiteral("studio"),
+                            QStringLiteral("dialogs"),   QStringLiteral("currency"),   QStringLiteral("thumbnails"),
+                            QStringLiteral("printing"),  QStringLiteral("notices")};
+    for (int entry = 0; entry < names.size(); ++entry) {
+        dialog.JvImageListBoxCategories->setCurrentRow(entry);
+        QApplication::processEvents();
+        dialog.grab().save(folder + QStringLiteral("/settings-") + names.at(entry) + QStringLiteral(".png"));
+    }
+    return 0;
+}
