@@ -1,0 +1,386 @@
+#include "ModalDialogCloser.h"
+#include "TestDatabaseSettings.h"
+#include "TestEnvironment.h"
+
+#include "app/shell/ScriptedMessageBoxes.h"
+#include "db/DatabaseAccess.h"
+#include "db/SchemaStatements.h"
+#include "db/server/ServerInstances.h"
+
+#include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Settings that note whether the busy cursor showed when they were read.
+class WatchedSettings : public TestDatabaseSettings {
+public:
+    QString connectionString() const override
+    {
+        busyWhenRead = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        return TestDatabaseSettings::connectionString();
+    }
+    mutable bool busyWhenRead = false;
+};
+
+bool cursorIsNormal()
+{
+    return QApplication::overrideCursor() == nullptr;
+}
+
+} // namespace
+
+// The frame of every database operation, reading results, the connection test.
+class TestDatabaseAccess : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void frameCleansUpOnEveryPath_data();
+    void frameCleansUpOnEveryPath();
+    void statementTextStartsWithTheUseLine();
+    void emptyDatabaseNameFailsAtTheUseLine();
+    void settingsAreReadAtTheMomentOfUse();
+    void unknownParameterNameIsRefused();
+
+    void rowCountIsKnownBeforeTheFirstRow();
+    void fieldsReadByNameInEveryType();
+    void fieldTextsFollowTheLocale_data();
+    void fieldTextsFollowTheLocale();
+    void nullFieldsReadAsEmpty();
+    void unknownFieldNameIsAnError();
+    void insertedIdentityIsTheLastMatchingRow();
+
+    void testConnection_data();
+    void testConnection();
+    void startupProbeFailsWithoutDatabase();
+
+private:
+    void createDatabase(const QString &name);
+
+    std::unique_ptr<WatchedSettings> m_settings;
+};
+
+void TestDatabaseAccess::initTestCase()
+{
+    EnsureDefaultInstance();
+    m_settings = std::make_unique<WatchedSettings>();
+    QDir().mkpath(m_settings->dataFolder());
+    createDatabase(u"AccessDb"_s);
+}
+
+void TestDatabaseAccess::init()
+{
+    m_settings->m_databaseName = u"AccessDb"_s;
+    m_settings->m_connectionString = TestDatabaseSettings::defaultConnectionString();
+    setDatabaseSettings(m_settings.get());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestDatabaseAccess::createDatabase(const QString &name)
+{
+    DatabaseHolder holder;
+    DatabaseFrame frame(holder, name);
+    frame.executeWithoutUse(SchemaStatements::createDatabase(name, m_settings->dataFolder() + name + u".mdf"_s, 5));
+    for (const auto &table : SchemaStatements::furtherTables())
+        frame.execute(SchemaStatements::createTable(table));
+}
+
+void TestDatabaseAccess::frameCleansUpOnEveryPath_data()
+{
+    QTest::addColumn<QString>("databaseName");
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("error");
+    const QString good = TestDatabaseSettings::defaultConnectionString();
+    QTest::newRow("success") << u"AccessDb"_s << good << QStringList{u"SELECT * FROM Units"_s} << QString();
+    QTest::newRow("server error") << u"AccessDb"_s << good << QStringList{u"SELECT * FROM OrderDetails7"_s}
+                                  << u"Invalid object name 'OrderDetails7'."_s;
+    QTest::newRow("missing database") << u"Gone"_s << good << QStringList{u"SELECT * FROM Units"_s}
+                                      << u"Database 'Gone' does not exist. Make sure that the name is entered correctly."_s;
+    QTest::newRow("unreachable instance") << u"AccessDb"_s << u"Data Source=.\\STOPPED"_s << QStringList{u"SELECT * FROM Units"_s}
+                                          << u"SQL Server Network Interfaces: Error Locating Server/Instance Specified. There is no server instance \".\\STOPPED\" on this computer."_s;
+}
+
+void TestDatabaseAccess::frameCleansUpOnEveryPath()
+{
+    QFETCH(QString, databaseName);
+    QFETCH(QString, connectionString);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, error);
+    m_settings->m_databaseName = databaseName;
+    m_settings->m_connectionString = connectionString;
+    DatabaseHolder holder;
+    for (bool open : {false, true}) {
+        m_settings->busyWhenRead = false;
+        QString message;
+        try {
+            if (open)
+                OpenQuery(holder, lines);
+            else
+                ExecuteStatement(holder, lines);
+        } catch (const DatabaseError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, error);
+        QVERIFY(m_settings->busyWhenRead);
+        QVERIFY(cursorIsNormal());
+        QVERIFY(holder.isIdle());
+    }
+    // The next operation connects again.
+    m_settings->m_databaseName = u"AccessDb"_s;
+    m_settings->m_connectionString = TestDatabaseSettings::defaultConnectionString();
+    OpenQuery(holder, {u"SELECT * FROM Units"_s});
+    QVERIFY(holder.isIdle());
+}
+
+void TestDatabaseAccess::statementTextStartsWithTheUseLine()
+{
+    DatabaseHolder holder;
+    ExecuteStatement(holder, {u"DELETE FROM PaymentModes"_s, u"INSERT INTO PaymentModes"_s, u"(PaymentMode) VALUES (:PaymentMode)"_s},
+                     {Parameter::wideString(u"PaymentMode"_s, u"Cash"_s)});
+    QCOMPARE(holder.statementText(), (QStringList{u"USE AccessDb;"_s, u"DELETE FROM PaymentModes"_s, u"INSERT INTO PaymentModes"_s,
+                                                  u"(PaymentMode) VALUES (:PaymentMode)"_s}));
+    QCOMPARE(OpenQuery(holder, {u"SELECT * FROM PaymentModes"_s}).rowCount(), 1);
+}
+
+void TestDatabaseAccess::emptyDatabaseNameFailsAtTheUseLine()
+{
+    m_settings->m_databaseName.clear();
+    DatabaseHolder holder;
+    QString message;
+    try {
+        OpenQuery(holder, {u"SELECT * FROM Units"_s});
+    } catch (const DatabaseError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message, u"Incorrect syntax near ';'."_s);
+    QCOMPARE(holder.statementText().first(), u"USE ;"_s);
+    QVERIFY(holder.isIdle());
+    QVERIFY(cursorIsNormal());
+}
+
+void TestDatabaseAccess::settingsAreReadAtTheMomentOfUse()
+{
+    createDatabase(u"SecondDb"_s);
+    DatabaseHolder holder;
+    ExecuteStatement(holder, {u"INSERT INTO Units (Unit) VALUES (:U)"_s}, {Parameter::wideString(u"U"_s, u"in first"_s)});
+    m_settings->m_databaseName = u"SecondDb"_s; // changed in the dialog, not saved yet
+    QCOMPARE(OpenQuery(holder, {u"SELECT * FROM Units WHERE Unit = :U"_s}, {Parameter::wideString(u"U"_s, u"in first"_s)}).rowCount(), 0);
+    m_settings->m_databaseName = u"AccessDb"_s;
+    QCOMPARE(OpenQuery(holder, {u"SELECT * FROM Units WHERE Unit = :U"_s}, {Parameter::wideString(u"U"_s, u"in first"_s)}).rowCount(), 1);
+}
+
+void TestDatabaseAccess::unknownParameterNameIsRefused()
+{
+    DatabaseHolder holder;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, ExecuteStatement(holder, {u"DELETE FROM Units"_s}, {Parameter::integer(u"ID"_s, 1)}));
+    try {
+        ExecuteStatement(holder, {u"DELETE FROM Units WHERE ID = :Id"_s}, {Parameter::integer(u"Identifier"_s, 1)});
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.message(), u"Parameter 'Identifier' not found."_s);
+    }
+    QVERIFY(holder.isIdle());
+}
+
+void TestDatabaseAccess::rowCountIsKnownBeforeTheFirstRow()
+{
+    DatabaseHolder holder;
+    ExecuteStatement(holder, {u"DELETE FROM Units"_s});
+    for (const QString &unit : {u"c"_s, u"a"_s, u"b"_s})
+        ExecuteStatement(holder, {u"INSERT INTO Units"_s, u"(Unit) VALUES (:UnitDescription)"_s},
+                         {Parameter::wideString(u"UnitDescription"_s, unit)});
+    QueryResult result = OpenQuery(holder, {u"SELECT * FROM Units ORDER BY Unit"_s});
+    QVERIFY(holder.isIdle());
+    QCOMPARE(result.rowCount(), 3);
+    QStringList read;
+    for (result.first(); !result.eof(); result.next())
+        read.append(result.field(u"unit"_s).asText());
+    QCOMPARE(read, (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+}
+
+void TestDatabaseAccess::fieldsReadByNameInEveryType()
+{
+    DatabaseHolder holder;
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
+    DatabaseFrame frame(holder);
+    frame.execute({u"DELETE FROM Orders"_s});
+    frame.execute({u"INSERT INTO Orders"_s,
+                   u"(CustomerID, Quantity, OrderDate, DueDate, PaymentDate, PaymentMode, Completed, Comments) VALUES (:CustomerID, :Quantity, :OrderDate, :DueDate, :PaymentDate, :PaymentMode, :Completed, :Comments)"_s},
+                  {Parameter::integer(u"CustomerID"_s, -7), Parameter::integer(u"Quantity"_s, 2147483647),
+                   Parameter::dateTime(u"OrderDate"_s, when), Parameter::dateTime(u"DueDate"_s, when),
+                   Parameter::dateTime(u"PaymentDate"_s, when), Parameter::wideString(u"PaymentMode"_s, u"Cash"_s),
+                   Parameter::boolean(u"Completed"_s, true), Parameter::wideString(u"Comments"_s, u"ok"_s)});
+    frame.execute({u"DELETE FROM PhotoStudioLogo"_s, u"INSERT INTO PhotoStudioLogo"_s, u"(Picture, MIMEType) VALUES (:Picture, :MIMEType)"_s},
+                  {Parameter::bytes(u"Picture"_s, QByteArray("\0\x01\xff", 3)), Parameter::wideString(u"MIMEType"_s, u"image/png"_s)});
+    QueryResult order = frame.open({u"SELECT * FROM Orders"_s});
+    QCOMPARE(order.field(u"CustomerID"_s).asInteger(), -7);
+    QCOMPARE(order.field(u"Quantity"_s).asInteger(), 2147483647);
+    QCOMPARE(order.field(u"OrderDate"_s).asDateTime(), when);
+    QCOMPARE(order.field(u"Completed"_s).asBoolean(), true);
+    QCOMPARE(order.field(u"Completed"_s).asText(), u"True"_s);
+    QCOMPARE(order.field(u"PaymentMode"_s).asText(), u"Cash"_s);
+    QueryResult logo = frame.open({u"SELECT * FROM PhotoStudioLogo"_s});
+    QCOMPARE(logo.field(u"Picture"_s).asBytes(), QByteArray("\0\x01\xff", 3));
+}
+
+void TestDatabaseAccess::fieldTextsFollowTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("roundPrice");
+    QTest::addColumn<QString>("vat");
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("midnight");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << u"14.49"_s << u"20"_s << u"12.5"_s
+                           << u"6/3/2024 10:15:30 AM"_s << u"6/3/2024"_s;
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << u"14,49"_s << u"20"_s << u"12,5"_s
+                           << u"03.06.2024 10:15:30"_s << u"03.06.2024"_s;
+    QTest::newRow("hu_HU") << QLocale(QLocale::Hungarian, QLocale::Hungary) << u"14,49"_s << u"20"_s << u"12,5"_s
+                           << u"2024. 06. 03. 10:15:30"_s << u"2024. 06. 03."_s;
+}
+
+void TestDatabaseAccess::fieldTextsFollowTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, price);
+    QFETCH(QString, roundPrice);
+    QFETCH(QString, vat);
+    QFETCH(QString, moment);
+    QFETCH(QString, midnight);
+    QLocale::setDefault(locale);
+    DatabaseHolder holder;
+    DatabaseFrame frame(holder);
+    frame.execute({u"DELETE FROM Expenditure"_s});
+    const QStringList insert{u"INSERT INTO Expenditure"_s,
+                             u"(ItemID, Description, Quantity, Price, VAT, ExpenditureDate, Comments) VALUES (:ItemID, :Description, :Quantity, :Price, :VAT, :ExpenditureDate, :Comments)"_s};
+    auto values = [](qint64 price, double vat, const QDateTime &when) {
+        return Parameters{Parameter::integer(u"ItemID"_s, 1), Parameter::wideString(u"Description"_s, u"x"_s),
+                          Parameter::integer(u"Quantity"_s, 1), Parameter::currency(u"Price"_s, price),
+                          Parameter::floating(u"VAT"_s, vat), Parameter::dateTime(u"ExpenditureDate"_s, when),
+                          Parameter::wideString(u"Comments"_s, u""_s)};
+    };
+    frame.execute(insert, values(144900, 12.5, QDateTime(QDate(2024, 6, 3), QTime(10, 15, 30))));
+    frame.execute(insert, values(200000, 25, QDateTime(QDate(2024, 6, 3), QTime(0, 0))));
+    QueryResult result = frame.open({u"SELECT * FROM Expenditure ORDER BY ItemNo"_s});
+    QCOMPARE(result.field(u"Price"_s).asText(), price);
+    QCOMPARE(result.field(u"VAT"_s).asText(), vat);
+    QCOMPARE(result.field(u"ExpenditureDate"_s).asText(), moment);
+    QCOMPARE(result.field(u"Price"_s).asCurrency(), 144900);
+    QCOMPARE(result.field(u"VAT"_s).asFloat(), 12.5);
+    result.next();
+    QCOMPARE(result.field(u"Price"_s).asText(), roundPrice);
+    QCOMPARE(result.field(u"VAT"_s).asText(), u"25"_s);
+    QCOMPARE(result.field(u"ExpenditureDate"_s).asText(), midnight);
+    // The date text reads back to the same day.
+    QCOMPARE(locale.toDate(midnight, FieldText::shortDateFormat(locale)), QDate(2024, 6, 3));
+}
+
+void TestDatabaseAccess::nullFieldsReadAsEmpty()
+{
+    DatabaseHolder holder;
+    DatabaseFrame frame(holder);
+    frame.execute({u"DELETE FROM Customers"_s});
+    frame.execute({u"INSERT INTO Customers (Name) VALUES (:Name)"_s}, {Parameter::wideString(u"Name"_s, u"Only a name"_s)});
+    QueryResult result = frame.open({u"SELECT * FROM Customers"_s});
+    QVERIFY(result.field(u"PostalCode"_s).isNull());
+    QCOMPARE(result.field(u"PostalCode"_s).asText(), QString());
+    QCOMPARE(result.field(u"PostalCode"_s).asInteger(), 0);
+    QCOMPARE(result.field(u"RegistrationDate"_s).asText(), QString());
+    QVERIFY(!result.field(u"RegistrationDate"_s).asDateTime().isValid());
+    QCOMPARE(result.field(u"Comments"_s).asText(), QString());
+}
+
+void TestDatabaseAccess::unknownFieldNameIsAnError()
+{
+    DatabaseHolder holder;
+    QueryResult result = OpenQuery(holder, {u"SELECT * FROM Units"_s});
+    try {
+        result.field(u"Colour"_s);
+        QFAIL("an unknown field was read");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.message(), u"Field 'Colour' not found."_s);
+    }
+}
+
+void TestDatabaseAccess::insertedIdentityIsTheLastMatchingRow()
+{
+    DatabaseHolder holder;
+    const QDateTime issued(QDate(2024, 1, 5), QTime(9, 0));
+    const Parameters values{Parameter::integer(u"OrderID"_s, 42), Parameter::dateTime(u"InvoiceDate"_s, issued),
+                            Parameter::wideString(u"InvoiceType"_s, u"Normal"_s), Parameter::integer(u"StornoInvoiceNo"_s, 0)};
+    const QStringList insert{u"INSERT INTO Invoices"_s,
+                             u"(OrderID, Date, Type, StornoInvoiceNo) VALUES (:OrderID, :InvoiceDate, :InvoiceType, :StornoInvoiceNo)"_s};
+    const QStringList conditions{u"OrderID=:OrderID"_s, u"Date=:InvoiceDate"_s};
+    const Parameters match = values.mid(0, 2);
+    qint32 first = 0;
+    qint32 second = 0;
+    {
+        DatabaseFrame frame(holder);
+        frame.execute(insert, values);
+        first = frame.findInsertedIdentity(u"Invoices"_s, conditions, match, u"Number"_s);
+        QCOMPARE(holder.statementText().last(), u"SELECT * FROM Invoices WHERE OrderID=:OrderID AND Date=:InvoiceDate"_s);
+        frame.execute(insert, values);
+        second = frame.findInsertedIdentity(u"Invoices"_s, conditions, match, u"Number"_s);
+        QCOMPARE(qint64(second), holder.lastInsertedIdentity());
+    }
+    QVERIFY(first > 0);
+    QCOMPARE(second, first + 1);
+    QCOMPARE(FindInsertedIdentity(holder, u"Invoices"_s, conditions,
+                                  {Parameter::integer(u"OrderID"_s, 43), Parameter::dateTime(u"InvoiceDate"_s, issued)}, u"Number"_s),
+             0);
+    QVERIFY(holder.isIdle());
+}
+
+void TestDatabaseAccess::testConnection_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MessageKind>("kind");
+    const QString host = QSysInfo::machineHostName();
+    QTest::newRow("default string") << TestDatabaseSettings::defaultConnectionString() << u"Connection successful."_s
+                                    << MessageKind::Information;
+    QTest::newRow("missing instance") << u"Provider=SQLNCLI10.1;Integrated Security=SSPI;Data Source=\""_s + host + u"\\SQLEXPRES\""_s
+        << u"Error connecting: SQL Server Network Interfaces: Error Locating Server/Instance Specified. There is no server instance \""_s
+               + host + u"\\SQLEXPRES\" on this computer."_s
+        << MessageKind::Error;
+    QTest::newRow("other computer") << u"Data Source=\"studio2\\SQLEXPRESS\""_s
+        << u"Error connecting: A network-related or instance-specific error occurred while establishing a connection to SQL Server. The server \"studio2\" is not this computer; only this computer's own server instances can be reached."_s
+        << MessageKind::Error;
+}
+
+void TestDatabaseAccess::testConnection()
+{
+    QFETCH(QString, connectionString);
+    QFETCH(QString, text);
+    QFETCH(MessageKind, kind);
+    m_settings->m_databaseName = u"NoSuchDatabase"_s; // not involved
+    ScriptedMessageBoxes boxes;
+    DatabaseHolder holder;
+    TestConnection(holder, connectionString);
+    QCOMPARE(boxes.texts(), QStringList{text});
+    QCOMPARE(boxes.requests().first().kind, kind);
+    QCOMPARE(boxes.requests().first().buttons, MessageButtons(MessageButton::OK));
+    QVERIFY(cursorIsNormal());
+    QVERIFY(holder.isIdle());
+}
+
+void TestDatabaseAccess::startupProbeFailsWithoutDatabase()
+{
+    m_settings->m_databaseName = u"KalvoraDatabase"_s;
+    try {
+        ProbeDatabaseAtStartup();
+        QFAIL("the probe passed without a database");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.message(), u"Database 'KalvoraDatabase' does not exist. Make sure that the name is entered correctly."_s);
+    }
+    QVERIFY(cursorIsNormal());
+    m_settings->m_databaseName = u"AccessDb"_s;
+    ProbeDatabaseAtStartup();
+}
+
+KALVORA_TEST_MAIN(TestDatabaseAccess)
+#include "tst_database_access.moc"
