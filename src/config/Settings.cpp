@@ -6,6 +6,7 @@
 
 #include "app/shell/MessageBox.h"
 #include "app/shell/ProgramFiles.h"
+#include "db/DatabaseAccess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,6 +129,7 @@ void TFormSettings::connectHandlers()
     connect(JvImageListBoxCategories, &QListWidget::currentRowChanged, this,
             &TFormSettings::JvImageListBoxCategoriesClick);
     connect(Button1, &QPushButton::clicked, this, &TFormSettings::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFormSettings::Button2Click);
     // Only a choice of the user changes the spin edits; setting the entry
     // from the spin edits must not.
     connect(ComboBoxThumbnailDimensions, &QComboBox::activated, this,
@@ -141,13 +143,12 @@ void TFormSettings::connectHandlers()
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormSettings::ButtonCancelClick);
 }
 
-// The studio details, the logo, the reference lists and the connection
-// test work on the database; they stay in place, disabled, until the
-// dialog reaches it.
+// The studio details, the logo and the reference lists work on the
+// database; they stay in place, disabled, until the dialog reaches it.
 void TFormSettings::disableDatabaseControls()
 {
     const QList<QWidget *> controls{
-        Button2,         EditPSName,         EditPSCompany,          EditPSContactName,    EditPSAddress,
+        EditPSName,         EditPSCompany,          EditPSContactName,    EditPSAddress,
         EditPSCity,      EditPSPostalCode,   EditPSState,            EditPSTelephone,      EditPSMobilePhone,
         EditPSFax,       EditPSEmail,        EditPSHomePage,         EditPSAdditionalInfo, EditInvoiceNumberPrefix,
         ButtonVATAdd,    ButtonVATListClear, ButtonPaymentModeAdd,   ButtonPaymentModesClear,
@@ -463,6 +464,11 @@ void TFormSettings::Button1Click()
     if (folder.isEmpty())
         return;
     EditDataFolder->setText(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+void TFormSettings::Button2Click()
+{
+    TestConnection(connectionString(), this);
 }
 
 void TFormSettings::ComboBoxThumbnailDimensionsChange()

@@ -105,6 +105,7 @@ public:
     // Handlers of the controls.
     void JvImageListBoxCategoriesClick();
     void Button1Click();
+    void Button2Click();
     void ComboBoxThumbnailDimensionsChange();
     void SpinEditThumbnailWidthChange();
     void SpinEditDefaultDueHoursChange();

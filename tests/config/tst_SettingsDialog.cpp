@@ -50,6 +50,7 @@ private Q_SLOTS:
     void currencyFreeTextAndTrailingBlankEntries();
     void saveThatCannotBeDoneIsReported();
     void pageListBringsItsPageToTheFront();
+    void testConnectionUsesTheEditedString();
     void currencyListHasEveryEntry();
 
 private:
@@ -477,6 +478,24 @@ void TestSettingsDialog::pageListBringsItsPageToTheFront()
         dialog->JvImageListBoxCategories->setCurrentRow(entry);
         QCOMPARE(dialog->PageStack->currentWidget()->objectName(), pages.at(entry));
     }
+}
+
+void TestSettingsDialog::testConnectionUsesTheEditedString()
+{
+    auto dialog = makeDialog();
+    QVERIFY(dialog->Button2->isEnabled());
+    ScriptedMessageBoxes boxes;
+    dialog->EditMySQLConnectionString->setText(
+        QStringLiteral("Provider=SQLNCLI10.1;Integrated Security=SSPI;Data Source=localhost\\NOSUCHINSTANCE"));
+    QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    QCOMPARE(boxes.requests().size(), 1);
+    QVERIFY2(boxes.lastText().startsWith(QStringLiteral("Error connecting: ")), qPrintable(boxes.lastText()));
+
+    boxes.clear();
+    dialog->EditMySQLConnectionString->setText(DefaultConnectionString(ComputerName()));
+    QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.lastText(), QStringLiteral("Connection successful."));
 }
 
 void TestSettingsDialog::currencyListHasEveryEntry()
