@@ -1,6 +1,7 @@
 #include "content/LanczosResampler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -129,13 +130,61 @@ QImage ResampleColumns(const QImage &source, int height)
     return target;
 }
 
+// Averages blocks of factorX x factorY pixels (the last ones may be
+// smaller); the mean of premultiplied pixels stays premultiplied.
+QImage ReduceByBlocks(const QImage &source, int factorX, int factorY)
+{
+    const int width = (source.width() + factorX - 1) / factorX;
+    const int height = (source.height() + factorY - 1) / factorY;
+    QImage target(width, height, QImage::Format_ARGB32_Premultiplied);
+    std::vector<std::uint32_t> sums(std::size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int firstRow = y * factorY;
+        const int rows = std::min(factorY, source.height() - firstRow);
+        for (int r = 0; r < rows; ++r) {
+            const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(firstRow + r));
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t *sum = &sums[std::size_t(x) * 4];
+                const int end = std::min(source.width(), (x + 1) * factorX);
+                for (int sx = x * factorX; sx < end; ++sx) {
+                    const QRgb p = in[sx];
+                    sum[0] += qBlue(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qRed(p);
+                    sum[3] += qAlpha(p);
+                }
+            }
+        }
+        auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t count = std::uint32_t(rows * (std::min(source.width(), (x + 1) * factorX) - x * factorX));
+            const std::uint32_t *sum = &sums[std::size_t(x) * 4];
+            const auto mean = [&](int c) { return int((sum[c] + count / 2) / count); };
+            out[x] = qRgba(mean(2), mean(1), mean(0), mean(3));
+        }
+    }
+    return target;
+}
+
+// When shrinking by a large factor, blocks are averaged first down to about
+// three times the target size; the Lanczos pass then needs few taps.
+constexpr int ReducingGap = 3;
+
 } // namespace
 
 QImage ResampleLanczos3(const QImage &Source, int Width, int Height)
 {
     if (Source.isNull() || Width <= 0 || Height <= 0)
         return {};
-    QImage work = Source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Opaque 32-bit pixels already are valid premultiplied pixels.
+    QImage work = Source.format() == QImage::Format_RGB32 || Source.format() == QImage::Format_ARGB32_Premultiplied
+                      ? Source
+                      : Source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int factorX = std::max(1, work.width() / (Width * ReducingGap));
+    const int factorY = std::max(1, work.height() / (Height * ReducingGap));
+    if (factorX > 1 || factorY > 1)
+        work = ReduceByBlocks(work, factorX, factorY);
     if (Width != work.width())
         work = ResampleRows(work, Width);
     if (Height != work.height())

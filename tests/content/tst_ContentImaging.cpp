@@ -27,8 +27,9 @@ QImage Checkerboard(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            line[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     }
     return image;
 }
@@ -106,14 +107,31 @@ private Q_SLOTS:
         }
     }
 
+    void fitBitmapToSizeFiltersWhenShrinking_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::newRow("three times") << QSize(480, 360);
+        QTest::newRow("nine times (odd blocks first)") << QSize(1440, 1080);
+        QTest::newRow("ten times") << QSize(1600, 1200);
+        QTest::newRow("4000 x 3000") << QSize(4000, 3000);
+    }
+
     void fitBitmapToSizeFiltersWhenShrinking()
     {
         // A one-pixel checkerboard averages to grey; dropping pixels would
         // leave black and white.
-        const QImage result = FitBitmapToSize(Checkerboard(480, 360), 160, 120, Qt::red);
+        QFETCH(QSize, source);
+        const QImage result = FitBitmapToSize(Checkerboard(source.width(), source.height()), 160, 120, Qt::red);
         for (int y = 2; y < 118; ++y) {
             for (int x = 2; x < 158; ++x)
                 QVERIFY2(Near(result.pixel(x, y), qRgb(128, 128, 128), 6), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+        // The picture's own layout survives the two stages.
+        const QImage quarters = FitBitmapToSize(QuarterImage(source.width(), source.height()), 160, 120, Qt::black);
+        for (const QPoint &corner : {QPoint(3, 3), QPoint(156, 3), QPoint(3, 116), QPoint(156, 116)}) {
+            const QColor expected = corner.x() < 80 ? (corner.y() < 60 ? Qt::red : Qt::blue)
+                                                    : (corner.y() < 60 ? Qt::green : Qt::yellow);
+            QVERIFY(Near(quarters.pixel(corner), expected.rgb(), 2));
         }
     }
 
