@@ -77,8 +77,7 @@ TFormCreateDatabase::TFormCreateDatabase(QWidget *parent)
     LabelDatabaseName->setBuddy(EditDatabaseName);
     LabelDataBaseFileName->setBuddy(EditDatabaseFilename);
     LabelDataBaseSize->setBuddy(SpinEditDatabaseSize);
-    EditDatabaseFilename->setMinimumWidth(220);
-    ButtonSelectDatabase->setFixedWidth(ButtonSelectDatabase->fontMetrics().horizontalAdvance(u"..."_s) + 24);
+    EditDatabaseFilename->setMinimumWidth(300);
     ButtonCreateDatabase->setDefault(true);
 
     auto *grid = new QGridLayout(GroupBoxOptions);
