@@ -16,6 +16,9 @@ const TFrameID CatalogueID("CATA");
 const TFrameID InfoID("INFO");
 constexpr qint32 WrittenValues = 6;
 constexpr qint32 WrittenVersion = 2;
+// No cache of thumbnails comes near this; a larger file of that name is
+// something else and is neither read nor deleted.
+constexpr qint64 MaxCacheFileSize = qint64(512) * 1024 * 1024;
 
 // Splits at CR LF, CR or LF; a line break at the very end opens no new line.
 QStringList SplitLines(const QString &text)
@@ -159,6 +162,10 @@ bool TThumbDatabase::Load(const QString &FileName)
 {
     QMutexLocker lock(&CriticalSection);
     try {
+        if (QFileInfo(FileName).size() > MaxCacheFileSize) {
+            ResetToEmptyTag();
+            return true;
+        }
         fTag.LoadFromFile(FileName);
         if (!AdoptLoadedTag()) {
             QFile::remove(FileName);

@@ -316,6 +316,23 @@ private Q_SLOTS:
         QVERIFY(!db.GetThumb(m_picture, &stream, w, h, tw, th, QStringLiteral("THUM")));
     }
 
+    void oversizedFileIsLeftAlone()
+    {
+        const QString cache = Path(QStringLiteral("oversized/") + CacheName);
+        QDir().mkpath(Path(QStringLiteral("oversized")));
+        QFile file(cache);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Tag(3, 0, {{"INFO", QByteArray("x")}, {"CATA", QByteArray("y")}}));
+        if (!file.resize(qint64(600) * 1024 * 1024))
+            QSKIP("the temporary folder's file system cannot hold a sparse file this large");
+        file.close();
+        TThumbDatabase db;
+        QVERIFY(db.Load(cache));
+        QVERIFY(QFile::exists(cache));
+        QCOMPARE(db.ThumbCount(), 0);
+        QFile::remove(cache);
+    }
+
     void lookupMatchesNameAndSizeOnly_data()
     {
         QTest::addColumn<QString>("lookup");
