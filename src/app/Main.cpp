@@ -1,6 +1,6 @@
 #include "Main.h"
 
-#include "ProgramIcons.h"
+#include "app/shell/ProgramIcons.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/Version.h"
 #include "app/shell/ProgramFiles.h"

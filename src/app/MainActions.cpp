@@ -1,7 +1,11 @@
 #include "Main.h"
 
+#include "config/Settings.h"
+
 void TFormMain::Settings1Click()
 {
+    if (FormSettings)
+        FormSettings->exec();
 }
 
 void TFormMain::CreateNewDatabase1Click()

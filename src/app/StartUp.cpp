@@ -1,9 +1,10 @@
 #include "StartUp.h"
 
 #include "Main.h"
-#include "ProgramIcons.h"
+#include "app/shell/ProgramIcons.h"
 #include "app/shell/DialogStartupError.h"
 #include "app/shell/ProgressWindowForm.h"
+#include "config/Settings.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -14,6 +15,7 @@ void CreateProgramWindows()
 {
     ChooseIconTheme();
     FormMain = new TFormMain;
+    new TFormSettings(FormMain);
     CreateFormProgress();
 }
 
@@ -24,6 +26,7 @@ void ShowMainWindow()
 
 void DestroyProgramWindows()
 {
+    // The settings dialog is a child of the main window and goes with it.
     delete FormMain;
     FormMain = nullptr;
 }
@@ -42,6 +45,9 @@ void ShowStartupError(const QString &message)
         QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()).resolved(QUrl(QStringLiteral("#database"))));
         break;
     case TFormErrorDialogStartup::Choice::OpenSqlSettings:
+        if (FormSettings)
+            FormSettings->exec();
+        break;
     case TFormErrorDialogStartup::Choice::CreateDatabase:
     case TFormErrorDialogStartup::Choice::None:
         break;

@@ -1,26 +1,11 @@
 #include "SettingsIcons.h"
 
-#include <QApplication>
-#include <QStyle>
+#include "app/shell/ProgramIcons.h"
 
 namespace {
 
-struct IconSource {
-    const char *resourceName;
-    const char *themeName;
-    QStyle::StandardPixmap fallback;
-};
-
-constexpr IconSource sources[] = {
-    {"13DATABASE", "network-server", QStyle::SP_DriveNetIcon},
-    {"14FOLDER", "folder", QStyle::SP_DirIcon},
-    {"03USER", "system-users", QStyle::SP_DirHomeIcon},
-    {"15FOLDERQuillanex", "folder-open", QStyle::SP_DirOpenIcon},
-    {"16COINS", "accessories-calculator", QStyle::SP_DriveHDIcon},
-    {"17HINTS", "dialog-information", QStyle::SP_MessageBoxInformation},
-    {"18THUMBNAILS", "image-x-generic", QStyle::SP_FileDialogContentsView},
-    {"19PRINTER", "document-print", QStyle::SP_DialogSaveButton},
-};
+constexpr const char *iconNames[] = {"13DATABASE", "14FOLDER", "03USER", "15FOLDERQuillanex",
+                                     "16COINS", "17HINTS", "18THUMBNAILS", "19PRINTER"};
 
 // Icon of each page list entry: MySQL, Data Folder, Photo Studio Details,
 // Dialogs, Currency and Orders, Thumbnails, Printing Options, Notices.
@@ -32,8 +17,8 @@ const QStringList &SettingsIconNames()
 {
     static const QStringList names = [] {
         QStringList list;
-        for (const IconSource &source : sources)
-            list.append(QString::fromLatin1(source.resourceName));
+        for (const char *name : iconNames)
+            list.append(QString::fromLatin1(name));
         return list;
     }();
     return names;
@@ -48,11 +33,5 @@ int SettingsCategoryIconIndex(int entry)
 
 QIcon SettingsIcon(const QString &resourceName)
 {
-    for (const IconSource &source : sources) {
-        if (resourceName != QLatin1String(source.resourceName))
-            continue;
-        const QIcon fallback = QApplication::style()->standardIcon(source.fallback);
-        return QIcon::fromTheme(QString::fromLatin1(source.themeName), fallback);
-    }
-    return {};
+    return ProgramIcon(resourceName);
 }

@@ -6,7 +6,9 @@
 namespace {
 const QString tahoma = QStringLiteral("Tahoma");
 constexpr int programFontPointSize = 8;
-const char *const tahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+// Only the regular face: the bold file of these fonts draws like the regular
+// weight at small sizes, while a synthesised bold reads as bold.
+const char *const tahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf"};
 } // namespace
 
 bool RegisterProgramFonts()

@@ -1,4 +1,4 @@
-#include "ProgramIcons.h"
+#include "app/shell/ProgramIcons.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -13,7 +13,7 @@ struct IconName {
     QStyle::StandardPixmap fallback;
 };
 
-constexpr std::array<IconName, 16> iconNames = {{
+constexpr std::array<IconName, 21> iconNames = {{
     {"03USER", "system-users", QStyle::SP_DirHomeIcon},
     {"05REGISTER", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
     {"07THUMB", "image-x-generic", QStyle::SP_FileDialogContentsView},
@@ -30,6 +30,11 @@ constexpr std::array<IconName, 16> iconNames = {{
     {"24FOLDERCREATE", "folder-new", QStyle::SP_FileDialogNewFolder},
     {"25FOLDERBROWSE", "document-open", QStyle::SP_DirOpenIcon},
     {"26FOLDERDELETE", "user-trash", QStyle::SP_TrashIcon},
+    {"13DATABASE", "network-server", QStyle::SP_DriveNetIcon},
+    {"14FOLDER", "folder", QStyle::SP_DirIcon},
+    {"15FOLDERQuillanex", "folder-open", QStyle::SP_DirOpenIcon},
+    {"17HINTS", "dialog-information", QStyle::SP_MessageBoxInformation},
+    {"18THUMBNAILS", "image-x-generic", QStyle::SP_FileDialogContentsView},
 }};
 
 const IconName *findIcon(const QString &resourceName)
