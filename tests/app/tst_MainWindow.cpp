@@ -114,6 +114,7 @@ void MainWindowTest::customersPageInFrontAtStart()
     QCOMPARE(window.currentPage(), TFormMain::PageCustomers);
     QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.ToolButtonCustomers});
     QCOMPARE(window.GroupBoxCustomers->title(), QStringLiteral(" Customers: "));
+    QVERIFY(QFontInfo(window.GroupBoxCustomers->font()).bold());
 }
 
 void MainWindowTest::pageSwitching_data()
