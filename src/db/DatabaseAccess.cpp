@@ -1,7 +1,6 @@
 #include "DatabaseAccess.h"
 
 #include "DatabaseSettings.h"
-#include "db/server/SqlTokenizer.h"
 #include "app/shell/BusyCursor.h"
 #include "app/shell/MessageBox.h"
 
@@ -39,14 +38,6 @@ void DatabaseHolder::setStatementText(const QStringList &lines)
 
 ResultSet DatabaseHolder::run(const Parameters &parameters)
 {
-    const QStringList names = parameters.isEmpty() ? QStringList() : ParameterNamesOf(m_lines.join(u"\r\n"_s));
-    for (const Parameter &parameter : parameters) {
-        bool named = false;
-        for (const QString &name : names)
-            named = named || name.compare(parameter.name, Qt::CaseInsensitive) == 0;
-        if (!named)
-            throw DatabaseError(u"Parameter '"_s + parameter.name + u"' not found."_s);
-    }
     if (!m_connection.isOpen())
         m_connection.open(m_connectionString);
     m_statementActive = true;

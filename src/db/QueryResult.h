@@ -32,9 +32,9 @@ public:
 private:
     [[noreturn]] void throwNotConvertible(const QString &what) const;
 
-    const QVariant &m_value;
-    const ColumnType &m_type;
-    const QString &m_name;
+    QVariant m_value;
+    ColumnType m_type;
+    QString m_name;
 };
 
 // The result of an opened query, fetched whole: its row count is known before

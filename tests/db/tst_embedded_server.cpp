@@ -43,6 +43,7 @@ private Q_SLOTS:
     void errorsUseTheServersWords_data();
     void errorsUseTheServersWords();
     void laterStatementFailureKeepsEarlierOnes();
+    void damagedOrMissingFileGivesAClearError();
 
     void createDatabaseRefusesExistingNameAndFile();
     void databaseNameWithBlankFailsAtUse();
@@ -396,6 +397,9 @@ void TestEmbeddedServer::errorsUseTheServersWords_data()
                                   << u"Column, parameter, or variable #1: Cannot find data type WIDGET."_s;
     QTest::newRow("missing parameter value") << QStringList{u"SELECT * FROM Units WHERE Unit = :Unit"_s}
                                              << u"No value given for the parameter ':Unit'."_s;
+    QTest::newRow("empty database name") << QStringList{u"CREATE DATABASE \"\""_s, u"ON"_s, u"("_s, u"NAME = \"_dat\","_s, u"FILENAME = \"/tmp/empty-name.mdf\","_s, u"SIZE = 5"_s, u")"_s}
+                                         << u"An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name. For other statements, look for empty alias names. Aliases defined as \"\" or [] are not allowed. Change the alias to a valid name."_s;
+    QTest::newRow("unknown parameter") << QStringList{u"SELECT * FROM Units"_s} << u"Parameter 'Extra' not found."_s;
     QTest::newRow("text into integer") << QStringList{u"SELECT * FROM Units WHERE ID = 'abc'"_s}
                                        << u"Conversion failed when converting the nvarchar value 'abc' to data type int."_s;
 }
@@ -405,7 +409,25 @@ void TestEmbeddedServer::errorsUseTheServersWords()
     QFETCH(QStringList, lines);
     QFETCH(QString, message);
     ServerTestDatabase db(m_server);
-    QCOMPARE(db.errorOf(lines), message);
+    const Parameters extra = message.startsWith(u"Parameter 'Extra'"_s) ? Parameters{Parameter::integer(u"Extra"_s, 1)} : Parameters{};
+    QCOMPARE(db.errorOf(lines, extra), message);
+}
+
+void TestEmbeddedServer::damagedOrMissingFileGivesAClearError()
+{
+    ServerTestDatabase db(m_server);
+    m_server.closeAll();
+    QFile file(db.fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    QFile::remove(db.fileName() + u"-wal"_s);
+    QFile::remove(db.fileName() + u"-shm"_s);
+    const QString damaged = db.errorOf({u"SELECT * FROM Units"_s});
+    QVERIFY2(damaged.startsWith(u"The file \""_s + db.fileName() + u"\" is not a readable database file"_s), qPrintable(damaged));
+    QVERIFY(QFile::remove(db.fileName()));
+    const QString missing = db.errorOf({u"SELECT * FROM Units"_s});
+    QVERIFY2(missing.startsWith(u"Unable to open the physical file \""_s), qPrintable(missing));
 }
 
 void TestEmbeddedServer::laterStatementFailureKeepsEarlierOnes()

@@ -163,7 +163,9 @@ void TestEmbeddedServerStatements::statementRuns_data()
     // Orders and their lines
     QTest::newRow("find new order")
         << QStringList{u"SELECT * FROM Orders WHERE CustomerID=:CustomerID AND Quantity=:Quantity AND DueDate=:DueDate AND OrderDate=:OrderDate AND PaymentMode=:PaymentMode"_s}
-        << orderValues().mid(0, 6) << 1;
+        << Parameters{in(u"CustomerID"_s, 1), in(u"Quantity"_s, 2), dt(u"DueDate"_s, dueDate), dt(u"OrderDate"_s, orderDate),
+                      ws(u"PaymentMode"_s, u"Cash"_s)}
+        << 1;
     QTest::newRow("create lines table") << SchemaStatements::createOrderDetails(2) << Parameters{} << -1;
     QTest::newRow("update order")
         << QStringList{u"UPDATE Orders"_s, u"SET "_s, u"Quantity = :Quantity,"_s, u"CustomerID = :CustomerID,"_s, u"OrderDate = :OrderDate,"_s,

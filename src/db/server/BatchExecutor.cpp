@@ -129,9 +129,29 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
     return {};
 }
 
+void BatchExecutor::checkParametersAreNamed(const QList<SqlStatement> &statements) const
+{
+    for (const Parameter &parameter : m_parameters) {
+        bool named = false;
+        for (const SqlStatement &statement : statements) {
+            for (const SqlToken &token : statement.tokens) {
+                if (token.kind == SqlToken::Parameter && token.text.compare(parameter.name, Qt::CaseInsensitive) == 0) {
+                    named = true;
+                    break;
+                }
+            }
+            if (named)
+                break;
+        }
+        if (!named)
+            throw DatabaseError(u"Parameter '"_s + parameter.name + u"' not found."_s);
+    }
+}
+
 ResultSet BatchExecutor::run(const QString &batch)
 {
     const QList<SqlStatement> statements = ParseBatch(batch);
+    checkParametersAreNamed(statements);
     ResultSet result;
     for (const SqlStatement &statement : statements) {
         switch (statement.kind) {

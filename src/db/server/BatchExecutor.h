@@ -24,6 +24,8 @@ public:
                                                     const QString &name);
 
 private:
+    // A parameter that the text does not name is an error of the caller.
+    void checkParametersAreNamed(const QList<SqlStatement> &statements) const;
     void runUse(const SqlStatement &statement);
     void runCreateDatabase(const SqlStatement &statement);
     void runCreateTable(const SqlStatement &statement);

@@ -362,7 +362,7 @@ ColumnType ColumnType::fromTypeName(const QString &baseName, const QList<QString
 
 ColumnType ColumnType::fromDeclared(const QString &declared)
 {
-    static QHash<QString, ColumnType> cache;
+    thread_local QHash<QString, ColumnType> cache;
     const auto cached = cache.constFind(declared);
     if (cached != cache.constEnd())
         return *cached;

@@ -49,7 +49,8 @@ public:
     bool isOpen() const { return m_open; }
 
     // Runs every statement of the batch in order; the values of the named
-    // parameters are bound where the text names them. Returns the first
+    // parameters are bound where the text names them (a parameter that the
+    // text does not name is refused). Returns the first
     // result that has columns (a SELECT), else an empty one. Throws
     // DatabaseError at the first failing statement; earlier statements of
     // the batch stay done.

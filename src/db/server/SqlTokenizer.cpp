@@ -73,11 +73,12 @@ qsizetype readQuoted(const QString &text, qsizetype start, QChar close, QString 
 
 qsizetype skipComment(const QString &text, qsizetype i)
 {
-    if (text.mid(i, 2) == u"--") {
+    const QStringView two = QStringView(text).mid(i, 2);
+    if (two == u"--") {
         const qsizetype end = text.indexOf(u'\n', i);
         return end < 0 ? text.size() : end + 1;
     }
-    if (text.mid(i, 2) == u"/*") {
+    if (two == u"/*") {
         const qsizetype end = text.indexOf(u"*/", i + 2);
         if (end < 0)
             throw DatabaseError(u"Missing end comment mark '*/'."_s);
@@ -99,10 +100,12 @@ SqlTokens TokenizeSql(const QString &text)
             ++i;
             continue;
         }
-        const qsizetype afterComment = skipComment(text, i);
-        if (afterComment != i) {
-            i = afterComment;
-            continue;
+        if (c == u'-' || c == u'/') {
+            const qsizetype afterComment = skipComment(text, i);
+            if (afterComment != i) {
+                i = afterComment;
+                continue;
+            }
         }
         SqlToken token;
         token.position = i;
@@ -152,9 +155,9 @@ SqlTokens TokenizeSql(const QString &text)
             i = j;
         } else {
             token.kind = SqlToken::Symbol;
-            const QString two = text.mid(i, 2);
+            const QStringView two = QStringView(text).mid(i, 2);
             if (two == u"<=" || two == u">=" || two == u"<>" || two == u"!=" || two == u"!<" || two == u"!>") {
-                token.text = two;
+                token.text = two.toString();
                 i += 2;
             } else {
                 token.text = QString(c);

@@ -36,6 +36,7 @@ SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode)
         run(u"PRAGMA foreign_keys = OFF"_s);
         run(u"SELECT count(*) FROM sqlite_schema"_s);
         run(u"PRAGMA synchronous = NORMAL"_s);
+        run(u"PRAGMA cache_size = -32000"_s); // 32 MB: the schema of thousands of order tables stays in memory
     } catch (const DatabaseError &error) {
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;

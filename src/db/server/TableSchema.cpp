@@ -26,15 +26,10 @@ const TableColumn *TableSchema::identityColumn() const
 
 QString FindTableName(SqliteDatabase &database, const QString &table)
 {
-    SqliteStatement statement;
-    if (statement.prepare(database.handle(),
-                          u"SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"_s)
-        != SQLITE_OK)
-        return {};
-    statement.bind(1, table);
-    if (sqlite3_step(statement.get()) == SQLITE_ROW)
-        return statement.columnValue(0).toString();
-    return {};
+    // The table's columns come from the schema held in memory, so that a
+    // database with thousands of tables is not scanned.
+    const TableSchema schema = ReadTableSchema(database, table);
+    return schema.exists() ? table : QString();
 }
 
 TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
