@@ -501,7 +501,7 @@ void TestEmbeddedServer::connectionTargets_data()
     QTest::newRow("missing initial catalog") << u"Data Source=.\\SQLEXPRESS;Initial Catalog=NoSuchDb"_s
         << u"Cannot open database \"NoSuchDb\" requested by the login. The login failed."_s;
     QTest::newRow("unclosed quote") << u"Data Source=\".\\SQLEXPRESS"_s
-        << u"Format of the initialization string does not conform to the OLE DB specification."_s;
+        << u"Format of the initialization string is not valid: it must be key=value pairs separated by semicolons, each quote closed."_s;
 }
 
 void TestEmbeddedServer::connectionTargets()

@@ -42,9 +42,9 @@ qint64 sizeInMB(const QString &number, const QString &unit)
 // ON [PRIMARY] ( NAME = n, FILENAME = f, SIZE = s [MB], ... ) [, (...)] [LOG ON (...)]
 FileSpecification readFileSpecification(const SqlTokens &tokens, qsizetype i)
 {
-    FileSpecification specification;
+    FileSpecification fileSpec;
     if (i >= tokens.size())
-        return specification;
+        return fileSpec;
     if (!tokens[i].isWord(u"ON"))
         ThrowSyntaxError(tokens[i]);
     ++i;
@@ -66,15 +66,15 @@ FileSpecification readFileSpecification(const SqlTokens &tokens, qsizetype i)
         if (i < tokens.size() && tokens[i].kind == SqlToken::Word)
             unit = tokens[i++].text;
         if (key == u"NAME")
-            specification.logicalName = value.text;
+            fileSpec.logicalName = value.text;
         else if (key == u"FILENAME")
-            specification.fileName = value.text;
+            fileSpec.fileName = value.text;
         else if (key == u"SIZE")
-            specification.sizeMB = sizeInMB(value.text, unit);
+            fileSpec.sizeMB = sizeInMB(value.text, unit);
         else if (key != u"MAXSIZE" && key != u"FILEGROWTH")
             ThrowSyntaxError(tokens[i - 3]);
     }
-    return specification;
+    return fileSpec;
 }
 
 QString createFailedSuffix()

@@ -48,7 +48,7 @@ QStringList splitPairs(const QString &text)
         current += c;
     }
     if (!quote.isNull())
-        throw DatabaseError(u"Format of the initialization string does not conform to the OLE DB specification."_s);
+        throw DatabaseError(u"Format of the initialization string is not valid: it must be key=value pairs separated by semicolons, each quote closed."_s);
     pairs.append(current);
     return pairs;
 }
@@ -120,7 +120,7 @@ ConnectionTarget ParseConnectionString(const QString &connectionString)
             continue;
         const qsizetype equals = pair.indexOf(u'=');
         if (equals < 0)
-            throw DatabaseError(u"Format of the initialization string does not conform to the OLE DB specification."_s);
+            throw DatabaseError(u"Format of the initialization string is not valid: it must be key=value pairs separated by semicolons, each quote closed."_s);
         const QString key = pair.left(equals).trimmed().toLower();
         const QString value = unquote(pair.mid(equals + 1));
         if (key == u"data source" || key == u"server" || key == u"address" || key == u"addr"
