@@ -23,6 +23,7 @@ private Q_SLOTS:
     void uniqueComparesTextWithoutCase();
     void likeFollowsTsqlPatterns_data();
     void likeFollowsTsqlPatterns();
+    void likeOnANumberColumnComparesItsText();
     void orderByUsesTheCollation();
     void equalityIgnoresCaseAndTrailingBlanks();
 
@@ -133,6 +134,16 @@ void TestEmbeddedServer::likeFollowsTsqlPatterns()
     const ResultSet result = db.run({u"SELECT * FROM PaymentModes WHERE PaymentMode LIKE :Pattern"_s},
                                     {Parameter::wideString(u"Pattern"_s, pattern)});
     QCOMPARE(result.rows.size(), matches ? 1 : 0);
+}
+
+void TestEmbeddedServer::likeOnANumberColumnComparesItsText()
+{
+    ServerTestDatabase db(m_server);
+    db.run({u"INSERT INTO Customers (Name, PostalCode) VALUES (:Name, :PostalCode)"_s},
+           {Parameter::wideString(u"Name"_s, u"x"_s), Parameter::integer(u"PostalCode"_s, 10115)});
+    const ResultSet result = db.run({u"SELECT * FROM Customers WHERE PostalCode LIKE :PostalCode"_s},
+                                    {Parameter::wideString(u"PostalCode"_s, u"%011%"_s)});
+    QCOMPARE(result.rows.size(), 1);
 }
 
 void TestEmbeddedServer::orderByUsesTheCollation()

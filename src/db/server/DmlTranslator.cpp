@@ -214,7 +214,10 @@ private:
         const SqlToken &token = m_tokens[i];
         Binding binding;
         const QString columnName = contextColumn(i);
-        if (!columnName.isEmpty()) {
+        // A LIKE pattern stays text whatever the column's type.
+        const bool pattern = (i >= 1 && m_tokens[i - 1].isWord(u"LIKE"))
+            || (i + 1 < m_tokens.size() && m_tokens[i + 1].isWord(u"LIKE"));
+        if (!columnName.isEmpty() && !pattern) {
             if (const TableColumn *column = findColumn(columnName)) {
                 binding.columnName = column->name;
                 binding.column = column->type;
