@@ -167,20 +167,42 @@ int collationCallback(void *, int leftBytes, const void *left, int rightBytes, c
     return TextCollation::compare(l, r);
 }
 
-void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+QList<char32_t> foldedValue(QStringView value)
+{
+    const QStringView trimmed = withoutTrailingBlanks(value);
+    QList<char32_t> chars;
+    chars.reserve(trimmed.size());
+    for (qsizetype i = 0; i < trimmed.size();)
+        chars.append(foldedAt(trimmed, i));
+    return chars;
+}
+
+void deletePattern(void *pattern)
+{
+    delete static_cast<QList<PatternElement> *>(pattern);
+}
+
+void likeFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     // SQLite calls like(pattern, value[, escape]) for "value LIKE pattern".
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    (void)argc;
-    const auto *pattern = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
-    const int patternBytes = sqlite3_value_bytes16(argv[0]);
+    // The compiled pattern is kept while the pattern stays the same (a bound
+    // parameter over all rows of a search).
+    const auto *cached = static_cast<const QList<PatternElement> *>(sqlite3_get_auxdata(context, 0));
+    QList<PatternElement> compiled;
+    if (!cached) {
+        const auto *text = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
+        const int bytes = sqlite3_value_bytes16(argv[0]);
+        compiled = compile(withoutTrailingBlanks(QStringView(text, bytes / 2)));
+        sqlite3_set_auxdata(context, 0, new QList<PatternElement>(compiled), deletePattern);
+    }
+    const QList<PatternElement> &pattern = cached ? *cached : compiled;
     const auto *value = static_cast<const QChar *>(sqlite3_value_text16(argv[1]));
     const int valueBytes = sqlite3_value_bytes16(argv[1]);
-    const bool matched = TextCollation::like(QStringView(value, valueBytes / 2), QStringView(pattern, patternBytes / 2));
-    sqlite3_result_int(context, matched ? 1 : 0);
+    sqlite3_result_int(context, matchCompiled(foldedValue(QStringView(value, valueBytes / 2)), pattern) ? 1 : 0);
 }
 
 } // namespace
@@ -195,12 +217,7 @@ int compare(QStringView left, QStringView right)
 
 bool like(QStringView value, QStringView pattern)
 {
-    const QStringView trimmedValue = withoutTrailingBlanks(value);
-    QList<char32_t> chars;
-    chars.reserve(trimmedValue.size());
-    for (qsizetype i = 0; i < trimmedValue.size();)
-        chars.append(foldedAt(trimmedValue, i));
-    return matchCompiled(chars, compile(withoutTrailingBlanks(pattern)));
+    return matchCompiled(foldedValue(value), compile(withoutTrailingBlanks(pattern)));
 }
 
 int registerOn(sqlite3 *handle)
