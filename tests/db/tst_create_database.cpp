@@ -17,6 +17,24 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// The creation dialog with the save-file dialog answered by the test.
+class ChoosingCreateDatabase : public TFormCreateDatabase {
+public:
+    QString answer;
+    QString offered;
+
+protected:
+    QString askForFileName(const QString &proposed) override
+    {
+        offered = proposed;
+        return answer;
+    }
+};
+
+} // namespace
+
 // The database creation dialog, end to end on the embedded server.
 class TestCreateDatabase : public QObject {
     Q_OBJECT
@@ -35,6 +53,7 @@ private Q_SLOTS:
     void creatingAgainFailsAtTheFirstBatch();
     void nameWithBlankIsRefusedAtTheUseLine();
     void dialogIsCreatedOnceAndKept();
+    void chosenFileReplacesTheFileName();
 
 private:
     // Fills the dialog and presses "Create Database".
@@ -238,6 +257,21 @@ void TestCreateDatabase::dialogIsCreatedOnceAndKept()
     QVERIFY(first != nullptr);
     ShowCreateDatabaseDialog(nullptr);
     QCOMPARE(FormCreateDatabase, first);
+}
+
+void TestCreateDatabase::chosenFileReplacesTheFileName()
+{
+    ChoosingCreateDatabase dialog;
+    dialog.show();
+    auto *edit = dialog.findChild<QLineEdit *>(u"EditDatabaseFilename"_s);
+    const QString proposed = edit->text();
+    dialog.answer.clear(); // cancelled
+    QTest::mouseClick(dialog.findChild<QPushButton *>(u"ButtonSelectDatabase"_s), Qt::LeftButton);
+    QCOMPARE(dialog.offered, proposed);
+    QCOMPARE(edit->text(), proposed);
+    dialog.answer = u"/srv/studio/Other.mdf"_s;
+    QTest::mouseClick(dialog.findChild<QPushButton *>(u"ButtonSelectDatabase"_s), Qt::LeftButton);
+    QCOMPARE(edit->text(), u"/srv/studio/Other.mdf"_s);
 }
 
 KALVORA_TEST_MAIN(TestCreateDatabase)
