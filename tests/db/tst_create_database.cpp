@@ -187,7 +187,9 @@ void TestCreateDatabase::createsTheWholeDatabase()
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(m_dialog->holder().isIdle());
-    QVERIFY(QFile::exists(file));
+    QFile created(file);
+    QVERIFY(created.open(QIODevice::ReadOnly));
+    QCOMPARE(created.read(16), QByteArray("SQLite format 3\0", 16)); // a real SQLite file
     QCOMPARE(m_settings->m_savedNames, answer == MessageButton::Yes ? QStringList{name} : QStringList{});
 
     QueryResult details = read(name, u"DatabaseDetails"_s);
@@ -204,9 +206,6 @@ void TestCreateDatabase::createsTheWholeDatabase()
         if (table.table != u"ContentCategories")
             QCOMPARE(read(name, table.table).rowCount(), 0);
     }
-    // The logical file name and size went to the server as given.
-    DatabaseHolder holder;
-    DatabaseFrame frame(holder, name);
     QCOMPARE(read(name, u"Customers"_s).fieldNames().size(), 21);
 }
 

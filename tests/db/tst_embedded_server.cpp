@@ -44,6 +44,7 @@ private Q_SLOTS:
     void errorsUseTheServersWords_data();
     void errorsUseTheServersWords();
     void laterStatementFailureKeepsEarlierOnes();
+    void commonTsqlFormsRun();
     void damagedOrMissingFileGivesAClearError();
 
     void createDatabaseRefusesExistingNameAndFile();
@@ -422,6 +423,20 @@ void TestEmbeddedServer::errorsUseTheServersWords()
     ServerTestDatabase db(m_server);
     const Parameters extra = message.startsWith(u"Parameter 'Extra'"_s) ? Parameters{Parameter::integer(u"Extra"_s, 1)} : Parameters{};
     QCOMPARE(db.errorOf(lines, extra), message);
+}
+
+void TestEmbeddedServer::commonTsqlFormsRun()
+{
+    ServerTestDatabase db(m_server);
+    for (const QString &unit : {u"piece"_s, u"kg."_s, u"l."_s})
+        db.run({u"INSERT INTO Units (Unit) VALUES (N'"_s + unit + u"')"_s});
+    QCOMPARE(columnValues(db.run({u"SELECT TOP 2 * FROM [dbo].[Units] ORDER BY [Unit] DESC"_s}), u"Unit"_s),
+             (QList<QVariant>{u"piece"_s, u"l."_s}));
+    const ResultSet counted = db.run({u"SELECT COUNT(*) AS Total, MAX(LEN(Unit)) AS Longest FROM Units WHERE ISNULL(Unit, '') <> ''"_s});
+    QCOMPARE(columnValues(counted, u"Total"_s), QList<QVariant>{QVariant(qint64(3))});
+    QCOMPARE(columnValues(counted, u"Longest"_s), QList<QVariant>{QVariant(qint64(5))});
+    db.run({u"-- a comment line"_s, u"DELETE FROM Units /* all of them */ WHERE ID >= 1"_s});
+    QCOMPARE(db.rowCount(u"Units"_s), 0);
 }
 
 void TestEmbeddedServer::damagedOrMissingFileGivesAClearError()

@@ -240,9 +240,39 @@ private:
         m_result.sql += u'?' + QString::number(m_result.bindings.size());
     }
 
+    // SELECT TOP n ...: SQLite's LIMIT n at the end.
+    QString takeTop(qsizetype &i) const
+    {
+        if (m_kind != SqlStatement::Select || i != 1 || !m_tokens[i].isWord(u"TOP") || i + 1 >= m_tokens.size())
+            return {};
+        qsizetype number = i + 1;
+        const bool parenthesized = m_tokens[number].isSymbol(u"(");
+        if (parenthesized)
+            ++number;
+        if (number >= m_tokens.size() || m_tokens[number].kind != SqlToken::Number)
+            ThrowSyntaxError(m_tokens[i]);
+        i = parenthesized ? number + 1 : number;
+        return m_tokens[number].text;
+    }
+
+    static QString sqliteFunctionName(const QString &name)
+    {
+        if (name.compare(u"ISNULL", Qt::CaseInsensitive) == 0)
+            return u"IFNULL"_s;
+        if (name.compare(u"LEN", Qt::CaseInsensitive) == 0)
+            return u"LENGTH"_s;
+        return name;
+    }
+
     void emitTokens()
     {
+        QString limit;
         for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            if (limit.isEmpty()) {
+                limit = takeTop(i);
+                if (!limit.isEmpty())
+                    continue;
+            }
             const SqlToken &token = m_tokens[i];
             if (!m_result.sql.isEmpty())
                 m_result.sql += u' ';
@@ -272,10 +302,14 @@ private:
                 m_result.sql += u">="_s;
             } else if (token.isSymbol(u"!>")) {
                 m_result.sql += u"<="_s;
+            } else if (token.kind == SqlToken::Word && i + 1 < m_tokens.size() && m_tokens[i + 1].isSymbol(u"(")) {
+                m_result.sql += sqliteFunctionName(token.text);
             } else {
                 m_result.sql += token.text;
             }
         }
+        if (!limit.isEmpty())
+            m_result.sql += u" LIMIT "_s + limit;
     }
 
     const SqlTokens &m_tokens;
