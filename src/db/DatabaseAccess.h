@@ -11,6 +11,24 @@
 
 class QWidget;
 
+// How a store talks to the database (every operation in its own frame):
+//
+//   QueryResult result = OpenQuery(holder, {u"SELECT * FROM Units ORDER BY Unit"_s});
+//   for (result.first(); !result.eof(); result.next())
+//       units.append(result.field(u"Unit"_s).asText());
+//
+//   ExecuteStatement(holder, {u"INSERT INTO Units"_s, u"(Unit) VALUES (:UnitDescription)"_s},
+//                    {Parameter::wideString(u"UnitDescription"_s, unit)});
+//
+// Several statements in one frame (an insert and its identity lookup):
+//
+//   DatabaseFrame frame(holder);
+//   frame.execute(insertLines, values);
+//   const qint32 id = frame.findInsertedIdentity(u"Invoices"_s, {u"OrderID=:OrderID"_s,
+//                                                u"Date=:InvoiceDate"_s}, matchValues, u"Number"_s);
+//
+// Errors arrive as DatabaseError after the frame has cleaned up.
+
 // A connection holder: a connection, a statement bound to it (the text as a
 // list of lines) and the result read through it. Each window or store that
 // talks to the database owns one. Between operations it is idle: statement
