@@ -191,6 +191,8 @@ void TestCreateDatabase::createsTheWholeDatabase()
     QVERIFY(created.open(QIODevice::ReadOnly));
     QCOMPARE(created.read(16), QByteArray("SQLite format 3\0", 16)); // a real SQLite file
     QCOMPARE(m_settings->m_savedNames, answer == MessageButton::Yes ? QStringList{name} : QStringList{});
+    if (answer == MessageButton::Yes)
+        ProbeDatabaseAtStartup(); // the next start finds its database
 
     QueryResult details = read(name, u"DatabaseDetails"_s);
     QCOMPARE(details.rowCount(), 1);
