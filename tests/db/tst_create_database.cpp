@@ -67,7 +67,7 @@ private:
 
 void TestCreateDatabase::initTestCase()
 {
-    EnsureDefaultInstance();
+    QVERIFY(EnsureDefaultInstance());
     m_settings = std::make_unique<TestDatabaseSettings>();
 }
 

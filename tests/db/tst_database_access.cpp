@@ -66,7 +66,7 @@ private:
 
 void TestDatabaseAccess::initTestCase()
 {
-    EnsureDefaultInstance();
+    QVERIFY(EnsureDefaultInstance());
     m_settings = std::make_unique<WatchedSettings>();
     QDir().mkpath(m_settings->dataFolder());
     createDatabase(u"AccessDb"_s);

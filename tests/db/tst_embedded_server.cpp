@@ -62,7 +62,7 @@ private:
 
 void TestEmbeddedServer::initTestCase()
 {
-    EnsureDefaultInstance();
+    QVERIFY(EnsureDefaultInstance());
     QVERIFY(ServerInstances::instanceExists(u"SQLEXPRESS"_s));
 }
 
@@ -551,7 +551,7 @@ void TestEmbeddedServer::defaultInstanceIsCreated()
         + u"/Brenmoor/Kalvora/Instances/SQLEXPRESS"_s;
     QCOMPARE(ServerInstances::instanceFolder(u"sqlexpress"_s), folder);
     QVERIFY(QFile::exists(folder + u"/Catalogue.db"_s));
-    EnsureDefaultInstance(); // again: nothing changes
+    QVERIFY(EnsureDefaultInstance()); // again: nothing changes
     QVERIFY(ServerInstances::instanceExists(u"SQLEXPRESS"_s));
 }
 

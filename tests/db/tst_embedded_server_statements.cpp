@@ -82,7 +82,7 @@ Parameters dayInterval(const QString &start = u"StartDate"_s, const QString &end
 
 void TestEmbeddedServerStatements::initTestCase()
 {
-    EnsureDefaultInstance();
+    QVERIFY(EnsureDefaultInstance());
 }
 
 // One row of every table, written by the program's own insert texts.

@@ -61,7 +61,7 @@ void ServerConnection::open(const QString &connectionString)
                             "to SQL Server. The server \""_s
                             + target.host + u"\" is not this computer; only this computer's own server instances can be reached."_s);
     if (target.instance.compare(QString::fromLatin1(ServerInstances::DefaultInstance), Qt::CaseInsensitive) == 0)
-        EnsureDefaultInstance();
+        ServerInstances::createInstance(target.instance);
     if (!ServerInstances::instanceExists(target.instance))
         throw DatabaseError(u"SQL Server Network Interfaces: Error Locating Server/Instance Specified. There is no "
                             "server instance \""_s

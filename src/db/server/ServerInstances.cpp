@@ -106,9 +106,14 @@ void createInstance(const QString &instance)
 
 } // namespace ServerInstances
 
-void EnsureDefaultInstance()
+bool EnsureDefaultInstance()
 {
-    ServerInstances::createInstance(QString::fromLatin1(ServerInstances::DefaultInstance));
+    try {
+        ServerInstances::createInstance(QString::fromLatin1(ServerInstances::DefaultInstance));
+    } catch (const DatabaseError &) {
+        return false;
+    }
+    return true;
 }
 
 ConnectionTarget ParseConnectionString(const QString &connectionString)

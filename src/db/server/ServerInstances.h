@@ -19,8 +19,10 @@ void createInstance(const QString &instance);
 } // namespace ServerInstances
 
 // Creates the default instance SQLEXPRESS when it does not exist yet. The
-// program calls it at start; it is cheap when the instance is there.
-void EnsureDefaultInstance();
+// program calls it at start; it is cheap when the instance is there. Returns
+// false when the instance cannot be made (an unwritable data folder); the
+// first connection then reports why.
+bool EnsureDefaultInstance();
 
 // Where an OLE DB style connection string points.
 struct ConnectionTarget {
