@@ -54,7 +54,7 @@ QStringList readParenthesized(const SqlTokens &item, qsizetype &i)
     ++i;
     while (i < item.size() && !item[i].isSymbol(u")")) {
         if (!item[i].isSymbol(u","))
-            values.append(item[i].kind == SqlToken::Symbol ? item[i].text : item[i].text);
+            values.append(item[i].text);
         ++i;
     }
     if (i >= item.size())
@@ -102,7 +102,7 @@ QString readDefault(const SqlTokens &item, qsizetype &i, const ColumnType &type)
     return sqlLiteral(ConvertForColumn(literal, type));
 }
 
-ColumnDefinition readColumn(const SqlTokens &item, int position, const QString &table)
+ColumnDefinition readColumn(const SqlTokens &item, int position)
 {
     ColumnDefinition column;
     qsizetype i = 0;
@@ -155,7 +155,6 @@ ColumnDefinition readColumn(const SqlTokens &item, int position, const QString &
             ThrowSyntaxError(token);
         }
     }
-    (void)table;
     return column;
 }
 
@@ -235,7 +234,7 @@ CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
                 ++k;
             uniqueKeys.append(readParenthesized(item, k));
         } else {
-            const ColumnDefinition column = readColumn(item, position, plan.tableName);
+            const ColumnDefinition column = readColumn(item, position);
             for (const ColumnDefinition &other : std::as_const(columns)) {
                 if (other.name.compare(column.name, Qt::CaseInsensitive) == 0)
                     throw DatabaseError(u"Column names in each table must be unique. Column name '"_s + column.name

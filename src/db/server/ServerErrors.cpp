@@ -93,7 +93,7 @@ QString notNullMessage(const QString &message, const StatementContext &context)
         + (context.verb.isEmpty() ? u"INSERT"_s : context.verb) + u" fails."_s;
 }
 
-QString plainErrorMessage(const QString &message, const StatementContext &context)
+QString plainErrorMessage(const QString &message)
 {
     static const QRegularExpression noTable(u"^no such table: (.+)$"_s);
     static const QRegularExpression noColumn(u"^no such column: (.+)$"_s);
@@ -127,7 +127,6 @@ QString plainErrorMessage(const QString &message, const StatementContext &contex
         return u"'"_s + m.captured(1) + u"' is not a recognized built-in function name."_s;
     if (message == u"incomplete input")
         return u"Incorrect syntax near the end of the statement."_s;
-    (void)context;
     return message;
 }
 
@@ -170,5 +169,5 @@ void ThrowStatementError(SqliteDatabase &database, int resultCode, const Stateme
     default:
         break;
     }
-    throw DatabaseError(plainErrorMessage(message, context));
+    throw DatabaseError(plainErrorMessage(message));
 }
