@@ -3,6 +3,7 @@
 #include "app/shell/ProgramIcons.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/Version.h"
+#include "content/FreeImageLoader.h"
 #include "app/shell/ProgramFiles.h"
 
 #include <QActionGroup>
@@ -94,6 +95,8 @@ void TFormMain::FormCreate()
 {
     Startup = true;
     ShowAboutBoxAsSplash();
+    // Without the library the built-in picture readers are used.
+    LoadFreeImageLibrary();
     ToolButtonCustomersClick();
     LoadSettings();
     LoadIcons();
@@ -110,6 +113,7 @@ void TFormMain::FormDestroy()
     } catch (...) {
         // Leaving the program must not fail over its settings.
     }
+    UnloadFreeImageLibrary();
 }
 
 void TFormMain::createMenu()

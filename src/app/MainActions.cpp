@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "config/Settings.h"
+#include "db/CreateDatabase.h"
 
 void TFormMain::Settings1Click()
 {
@@ -10,6 +11,7 @@ void TFormMain::Settings1Click()
 
 void TFormMain::CreateNewDatabase1Click()
 {
+    ShowCreateDatabaseDialog(this);
 }
 
 void TFormMain::EditItemTypes1Click()

@@ -5,18 +5,39 @@
 #include "app/shell/DialogStartupError.h"
 #include "app/shell/ProgressWindowForm.h"
 #include "config/Settings.h"
+#include "db/CreateDatabase.h"
+#include "db/DatabaseAccess.h"
+#include "db/DatabaseError.h"
+#include "db/server/ServerInstances.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 #include "app/shell/ProgramFiles.h"
 
+namespace {
+
+// The first reading of the price list: where a missing or unreachable
+// database shows itself at start.
+void ProbeDatabase()
+{
+    try {
+        ProbeDatabaseAtStartup();
+    } catch (const DatabaseError &error) {
+        ShowStartupError(error.message());
+    }
+}
+
+} // namespace
+
 void CreateProgramWindows()
 {
     ChooseIconTheme();
+    EnsureDefaultInstance();
     FormMain = new TFormMain;
     new TFormSettings(FormMain);
     CreateFormProgress();
+    ProbeDatabase();
 }
 
 void ShowMainWindow()
@@ -49,6 +70,8 @@ void ShowStartupError(const QString &message)
             FormSettings->exec();
         break;
     case TFormErrorDialogStartup::Choice::CreateDatabase:
+        ShowCreateDatabaseDialog(FormMain);
+        break;
     case TFormErrorDialogStartup::Choice::None:
         break;
     }
