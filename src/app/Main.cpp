@@ -191,13 +191,15 @@ void TFormMain::createPageToolBar()
     ToolButtonReporting = m_pageButtons[PageReporting];
     ToolButtonCharts = m_pageButtons[PageCharts];
 
-    connect(ToolButtonCustomers, &QToolButton::clicked, this, &TFormMain::ToolButtonCustomersClick);
-    connect(ToolButtonOrders, &QToolButton::clicked, this, &TFormMain::ToolButtonOrdersClick);
-    connect(ToolButtonInvoices, &QToolButton::clicked, this, &TFormMain::ToolButtonInvoicesClick);
-    connect(ToolButtonContentManager, &QToolButton::clicked, this, &TFormMain::ToolButtonContentManagerClick);
-    connect(ToolButtonExpenditure, &QToolButton::clicked, this, &TFormMain::ToolButtonExpenditureClick);
-    connect(ToolButtonReporting, &QToolButton::clicked, this, &TFormMain::ToolButtonReportingClick);
-    connect(ToolButtonCharts, &QToolButton::clicked, this, &TFormMain::ToolButtonChartsClick);
+    // In page order, as the buttons stand in the toolbar.
+    const std::array<void (TFormMain::*)(), PageCount> clickHandlers = {
+        &TFormMain::ToolButtonCustomersClick,   &TFormMain::ToolButtonOrdersClick,
+        &TFormMain::ToolButtonInvoicesClick,    &TFormMain::ToolButtonContentManagerClick,
+        &TFormMain::ToolButtonExpenditureClick, &TFormMain::ToolButtonReportingClick,
+        &TFormMain::ToolButtonChartsClick,
+    };
+    for (int page = 0; page < PageCount; ++page)
+        connect(m_pageButtons.at(page), &QToolButton::clicked, this, clickHandlers.at(page));
 }
 
 void TFormMain::createPages()

@@ -2,11 +2,10 @@
 
 #include "app/shell/AboutBox.h"
 #include "app/shell/DialogError.h"
-#include "app/shell/DialogErrorForm.h"
 #include "app/shell/DialogStartupError.h"
 #include "app/shell/DialogSuccess.h"
-#include "app/shell/DialogSuccessForm.h"
 #include "app/shell/LinkLabel.h"
+#include "app/shell/NoticeDialog.h"
 #include "app/shell/ProgressWindow.h"
 #include "app/shell/ProgressWindowForm.h"
 #include "app/shell/Version.h"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "DialogFrame.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+
+// An information frame holding a message and the "Do not show this massage
+// again" box: the shape of the error dialog and of the success notice.
+class NoticeDialog : public InformationDialogFrame {
+    Q_OBJECT
+public:
+    NoticeDialog(const QString &caption, QSize clientSize, QStyle::StandardPixmap icon, int messageHeight,
+                 QWidget *parent = nullptr);
+
+    QLabel *LabelInformationString = nullptr;
+    QCheckBox *CheckBoxDoNotShowAgain = nullptr;
+    QPushButton *ButtonOK = nullptr;
+};
+
+// The shared error dialog; see ShowErrorDialog.
+class TFormDialogError : public NoticeDialog {
+    Q_OBJECT
+public:
+    explicit TFormDialogError(QWidget *parent = nullptr);
+};
+
+// The success notice; see ShowSuccessNotice.
+class TFormDialogSuccess : public NoticeDialog {
+    Q_OBJECT
+public:
+    explicit TFormDialogSuccess(QWidget *parent = nullptr);
+};
+
+// Both are created on first use and kept until the program ends.
+extern TFormDialogError *FormDialogError;
+extern TFormDialogSuccess *FormDialogSuccess;
+
+// Creates the global dialog on first use; it is freed when the application
+// ends.
+template<typename Dialog, Dialog *&global>
+Dialog *CreateOnce()
+{
+    if (!global) {
+        global = new Dialog;
+        qAddPostRoutine([] {
+            delete global;
+            global = nullptr;
+        });
+    }
+    return global;
+}
