@@ -1,6 +1,8 @@
 #include "QueryResult.h"
 
 #include "DatabaseError.h"
+#include "money/Money.h"
+#include "money/NumberFormat.h"
 
 #include <QLocale>
 
@@ -8,74 +10,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace FieldText {
-
-QString scaledDecimal(qint64 count, int scale, const QLocale &locale)
-{
-    qint64 divisor = 1;
-    for (int i = 0; i < scale; ++i)
-        divisor *= 10;
-    const bool negative = count < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(count) : quint64(count);
-    QString text = QString::number(magnitude / quint64(divisor));
-    QString fraction = QString::number(magnitude % quint64(divisor)).rightJustified(scale, u'0');
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += locale.decimalPoint() + fraction;
-    if (negative && magnitude != 0)
-        text.prepend(locale.negativeSign());
-    return text;
-}
-
-QString shortDateFormat(const QLocale &locale)
-{
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(u"yyyy")) {
-        const qsizetype at = format.indexOf(u"yy");
-        if (at >= 0)
-            format.replace(at, 2, u"yyyy"_s);
-        else
-            format += u" yyyy"_s;
-    }
-    return format;
-}
-
-QString longTimeFormat(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue; // the time zone
-        result += c;
-    }
-    return result.trimmed();
-}
-
-QString dateTime(const QDateTime &value, const QLocale &locale)
-{
-    if (!value.isValid())
-        return {};
-    const QString date = locale.toString(value.date(), shortDateFormat(locale));
-    if (value.time() == QTime(0, 0))
-        return date;
-    return date + u' ' + locale.toString(value.time(), longTimeFormat(locale));
-}
-
-} // namespace FieldText
-
 namespace {
 
-QString floatText(double value, const QLocale &locale)
-{
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(value, 'g', 15);
-}
+constexpr int moneyDecimals = 4; // Money::Scale is 10^4
 
 qint64 powerOfTen(int exponent)
 {
@@ -112,9 +49,14 @@ QString FieldValue::asText() const
         return m_value.toLongLong() != 0 ? u"True"_s : u"False"_s;
     case ColumnType::Money:
     case ColumnType::Decimal:
-        return FieldText::scaledDecimal(m_value.toLongLong(), m_type.scale, locale);
+        // Money's four decimals hold the program's scales exactly.
+        if (m_type.scale <= moneyDecimals) {
+            return Money::fromTenThousandths(m_value.toLongLong() * powerOfTen(moneyDecimals - m_type.scale))
+                .toString(locale);
+        }
+        return FormatFloatGeneral(double(m_value.toLongLong()) / double(powerOfTen(m_type.scale)), locale);
     case ColumnType::DateTime:
-        return FieldText::dateTime(asDateTime(), locale);
+        return FormatDateTimeShort(asDateTime(), locale);
     case ColumnType::Binary:
         return QString::fromLatin1(m_value.toByteArray());
     default:
@@ -124,7 +66,7 @@ QString FieldValue::asText() const
     case QMetaType::LongLong:
         return QString::number(m_value.toLongLong());
     case QMetaType::Double:
-        return floatText(m_value.toDouble(), locale);
+        return FormatFloatGeneral(m_value.toDouble(), locale);
     case QMetaType::QByteArray:
         return QString::fromLatin1(m_value.toByteArray());
     default:

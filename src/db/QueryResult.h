@@ -67,13 +67,3 @@ private:
     int m_row = 0;
 };
 
-// Text helpers of the field rendering, usable on their own.
-namespace FieldText {
-// count × 10^-scale as the shortest decimal text: 144900 (scale 4) gives 14.49.
-QString scaledDecimal(qint64 count, int scale, const QLocale &locale);
-// The short date format of the locale with a four-digit year.
-QString shortDateFormat(const QLocale &locale);
-// The long time format of the locale without a time zone.
-QString longTimeFormat(const QLocale &locale);
-QString dateTime(const QDateTime &value, const QLocale &locale);
-} // namespace FieldText

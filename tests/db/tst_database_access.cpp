@@ -6,6 +6,7 @@
 #include "db/DatabaseAccess.h"
 #include "db/SchemaStatements.h"
 #include "db/server/ServerInstances.h"
+#include "money/NumberFormat.h"
 
 #include <QApplication>
 
@@ -276,7 +277,7 @@ void TestDatabaseAccess::fieldTextsFollowTheLocale()
     QCOMPARE(result.field(u"VAT"_s).asText(), u"25"_s);
     QCOMPARE(result.field(u"ExpenditureDate"_s).asText(), midnight);
     // The date text reads back to the same day.
-    QCOMPARE(locale.toDate(midnight, FieldText::shortDateFormat(locale)), QDate(2024, 6, 3));
+    QCOMPARE(locale.toDate(midnight, ShortDateFormat(locale)), QDate(2024, 6, 3));
 }
 
 void TestDatabaseAccess::nullFieldsReadAsEmpty()
