@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CreateOnce.h"
 #include "DialogFrame.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 
 // An information frame holding a message and the "Do not show this massage
@@ -35,18 +35,3 @@ public:
 // Both are created on first use and kept until the program ends.
 extern TFormDialogError *FormDialogError;
 extern TFormDialogSuccess *FormDialogSuccess;
-
-// Creates the global dialog on first use; it is freed when the application
-// ends.
-template<typename Dialog, Dialog *&global>
-Dialog *CreateOnce()
-{
-    if (!global) {
-        global = new Dialog;
-        qAddPostRoutine([] {
-            delete global;
-            global = nullptr;
-        });
-    }
-    return global;
-}

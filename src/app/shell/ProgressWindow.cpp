@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include "CreateOnce.h"
 #include "ProgressWindowForm.h"
 
 #include <QApplication>
@@ -79,13 +80,7 @@ void TFormProgress::letItPaint()
 
 void CreateFormProgress()
 {
-    if (FormProgress)
-        return;
-    FormProgress = new TFormProgress;
-    qAddPostRoutine([] {
-        delete FormProgress;
-        FormProgress = nullptr;
-    });
+    CreateOnce<TFormProgress, FormProgress>();
 }
 
 void ProgressBegin(int total, const QString &text)
