@@ -245,22 +245,14 @@ bool TThumbDatabase::GetThumb(const QString &FileName, QByteArray *Stream, qint6
                               qint64 &Height, qint64 &ThumbWidth, qint64 &ThumbHeight,
                               const QString &FrameID)
 {
-    QMutexLocker lock(&CriticalSection);
-    try {
-        if (!Stream)
-            return false;
-        const qint64 index = GetThumbIndex(FileName, FrameID);
-        if (index < 0)
-            return false;
-        PrepareFrameForReading(index);
-        if (fTag.Frames[index].Data.isEmpty())
-            return false;
-        *Stream = fTag.Frames[index].Data;
-        ReadNumbers(index, Width, Height, ThumbWidth, ThumbHeight);
-        return true;
-    } catch (...) {
+    if (!Stream)
         return false;
-    }
+    QMutexLocker lock(&CriticalSection);
+    const QByteArray *frameData = nullptr;
+    if (!GetThumbByReference(FileName, frameData, Width, Height, ThumbWidth, ThumbHeight, FrameID))
+        return false;
+    *Stream = *frameData;
+    return true;
 }
 
 bool TThumbDatabase::GetThumbByReference(const QString &FileName, const QByteArray *&Stream,
