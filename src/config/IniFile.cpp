@@ -3,14 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
-
-const QByteArray utf16LEMark("\xFF\xFE", 2);
-const QByteArray utf16BEMark("\xFE\xFF", 2);
-const QByteArray utf8Mark("\xEF\xBB\xBF", 3);
 
 // "[Name]" gives Name; anything else is not a section line.
 bool parseSectionLine(const QString &text, QString *name)
@@ -75,21 +69,19 @@ void IniFile::load()
         return;
     const QByteArray bytes = file.readAll();
 
-    if (bytes.startsWith(utf16LEMark) || bytes.startsWith(utf16BEMark)) {
-        const bool littleEndian = bytes.startsWith(utf16LEMark);
-        m_encoding = littleEndian ? IniEncoding::Utf16LE : IniEncoding::Utf16BE;
-        QByteArray body = bytes.mid(2);
-        if (body.size() % 2 != 0)
-            body.chop(1); // a damaged file: a half character at the end
-        QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                               QStringDecoder::Flag::Stateless);
-        splitText(decoder.decode(body));
-    } else if (bytes.startsWith(utf8Mark)) {
-        m_encoding = IniEncoding::Utf8WithBom;
-        splitEightBit(bytes.mid(utf8Mark.size()));
-    } else {
-        m_encoding = IniEncoding::Utf8;
-        splitEightBit(bytes);
+    m_encoding = EncodingFromByteOrderMark(bytes);
+    const QByteArray body = bytes.mid(ByteOrderMark(m_encoding).size());
+    switch (m_encoding) {
+    case IniEncoding::Utf16LE:
+        splitText(DecodeUtf16(body, QSysInfo::LittleEndian));
+        break;
+    case IniEncoding::Utf16BE:
+        splitText(DecodeUtf16(body, QSysInfo::BigEndian));
+        break;
+    case IniEncoding::Utf8:
+    case IniEncoding::Utf8WithBom:
+        splitEightBit(body);
+        break;
     }
     for (const Line &line : std::as_const(m_lines)) {
         if (!line.lineBreak.isEmpty()) {
@@ -228,7 +220,7 @@ void IniFile::insertLine(qsizetype index, const QString &text)
         if (previous.lineBreak.isEmpty()) {
             previous.lineBreak = m_defaultLineBreak;
             if (!previous.original.isEmpty())
-                previous.original += encodeText(m_defaultLineBreak);
+                previous.original += EncodeText(m_defaultLineBreak, m_encoding);
         }
     }
     Line line;
@@ -266,41 +258,14 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QByteArray IniFile::encodeText(const QString &text) const
-{
-    switch (m_encoding) {
-    case IniEncoding::Utf16LE:
-        return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless).encode(text);
-    case IniEncoding::Utf16BE:
-        return QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::Stateless).encode(text);
-    case IniEncoding::Utf8:
-    case IniEncoding::Utf8WithBom:
-        break;
-    }
-    return text.toUtf8();
-}
-
 QByteArray IniFile::encode() const
 {
-    QByteArray bytes;
-    switch (m_encoding) {
-    case IniEncoding::Utf16LE:
-        bytes = utf16LEMark;
-        break;
-    case IniEncoding::Utf16BE:
-        bytes = utf16BEMark;
-        break;
-    case IniEncoding::Utf8WithBom:
-        bytes = utf8Mark;
-        break;
-    case IniEncoding::Utf8:
-        break;
-    }
+    QByteArray bytes = ByteOrderMark(m_encoding);
     for (const Line &line : m_lines) {
         if (!line.original.isEmpty())
             bytes += line.original;
         else
-            bytes += encodeText(line.text + line.lineBreak);
+            bytes += EncodeText(line.text + line.lineBreak, m_encoding);
     }
     return bytes;
 }
@@ -332,7 +297,8 @@ bool IniFile::createEmptyUnicodeFile(const QString &fileName, QString *errorStri
             *errorString = file.errorString();
         return false;
     }
-    if (file.write(utf16LEMark) != utf16LEMark.size() || !file.flush()) {
+    const QByteArray mark = ByteOrderMark(IniEncoding::Utf16LE);
+    if (file.write(mark) != mark.size() || !file.flush()) {
         if (errorString)
             *errorString = file.errorString();
         file.close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/TextDecoding.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,12 +11,7 @@
 // The text encodings a settings file can have. A file keeps the encoding it
 // was found in; a file that does not exist yet becomes 8-bit (UTF-8) unless
 // it was first created with IniFile::createEmptyUnicodeFile().
-enum class IniEncoding {
-    Utf8,        // 8-bit text, no byte-order mark
-    Utf8WithBom, // EF BB BF
-    Utf16LE,     // FF FE
-    Utf16BE,     // FE FF
-};
+using IniEncoding = TextEncoding;
 
 // A small reader and writer of INI files: "[Section]" lines and
 // "Key=Value" lines. Section and key names are matched without regard to
@@ -81,7 +78,6 @@ private:
     std::optional<int> integerValue(const QString &section, const QString &key) const;
     void insertLine(qsizetype index, const QString &text);
     QByteArray encode() const;
-    QByteArray encodeText(const QString &text) const;
 
     QString m_fileName;
     bool m_existed = false;

@@ -3,7 +3,7 @@
 #include "content/ExifReader.h"
 #include "content/ExifTextFormat.h"
 
-#include <QStringDecoder>
+#include "text/TextDecoding.h"
 
 #include <cmath>
 
@@ -44,11 +44,8 @@ QString UserComment(const ExifDirectory &exif)
     const QByteArray body = raw.mid(8);
     QString text;
     if (code.startsWith("UNICODE")) {
-        const bool bigEndian = body.startsWith("\xfe\xff") || (!body.startsWith("\xff\xfe") && exif.BigEndian);
-        QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
-                               QStringDecoder::Flag::Stateless);
-        const QByteArray units = body.startsWith("\xfe\xff") || body.startsWith("\xff\xfe") ? body.mid(2) : body;
-        text = decoder.decode(units.left(units.size() & ~qsizetype(1)));
+        // A byte-order mark wins over the file's own byte order.
+        text = DecodeText(body, exif.BigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE);
     } else if (code.startsWith("ASCII")) {
         text = QString::fromLatin1(body);
     }

@@ -1,7 +1,7 @@
 #include "content/ExifTextFormat.h"
 
 #include <QLocale>
-#include <QStringDecoder>
+#include "text/TextDecoding.h"
 
 #include <cmath>
 
@@ -24,12 +24,6 @@ QString StripTrailingZeros(QString text)
     if (text.endsWith(u'.'))
         text.chop(1);
     return text;
-}
-
-QString DecodeUtf16LE(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-    return decoder.decode(bytes.left(bytes.size() & ~qsizetype(1)));
 }
 
 QString DropTrailing(QString text, bool controlCharacters)
@@ -156,7 +150,7 @@ void ExifRowBuilder::Text(QStringView Label, const ExifDirectory &Directory, qui
 
 void ExifRowBuilder::WindowsText(QStringView Label, const ExifDirectory &Directory, quint16 ID, quint16 FallbackID)
 {
-    const QString text = DropTrailing(DecodeUtf16LE(Directory.Bytes(ID)), false);
+    const QString text = DropTrailing(DecodeUtf16(Directory.Bytes(ID), QSysInfo::LittleEndian), false);
     if (!text.isEmpty())
         Value(Label, text);
     else if (FallbackID != 0)
@@ -166,7 +160,7 @@ void ExifRowBuilder::WindowsText(QStringView Label, const ExifDirectory &Directo
 void ExifRowBuilder::WindowsTextOr(QStringView Label, const ExifDirectory &Directory, quint16 ID,
                                    const QString &Fallback)
 {
-    const QString text = DropTrailing(DecodeUtf16LE(Directory.Bytes(ID)), false);
+    const QString text = DropTrailing(DecodeUtf16(Directory.Bytes(ID), QSysInfo::LittleEndian), false);
     Value(Label, text.isEmpty() ? Fallback : text);
 }
 

@@ -8,7 +8,7 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
+#include "text/TextDecoding.h"
 
 namespace {
 
@@ -39,38 +39,12 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-QString DecodeUtf16LE(QByteArray data)
-{
-    if (data.startsWith("\xff\xfe"))
-        data.remove(0, 2);
-    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-    return decoder.decode(data.left(data.size() & ~qsizetype(1)));
-}
-
-// Honours a byte order mark; 8-bit text without one is taken as UTF-8.
-QString DecodeWithByteOrderMark(const QByteArray &data)
-{
-    if (data.startsWith("\xff\xfe"))
-        return DecodeUtf16LE(data);
-    if (data.startsWith("\xfe\xff")) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        const QByteArray body = data.mid(2);
-        return decoder.decode(body.left(body.size() & ~qsizetype(1)));
-    }
-    if (data.startsWith("\xef\xbb\xbf"))
-        return QString::fromUtf8(data.mid(3));
-    return QString::fromUtf8(data);
-}
-
 QByteArray EncodeLinesUtf16LE(const QStringList &lines)
 {
-    QByteArray out("\xff\xfe", 2);
-    for (const QString &line : lines) {
-        const QString withBreak = line + u"\r\n";
-        for (const QChar c : withBreak)
-            out.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
-    }
-    return out;
+    QString text;
+    for (const QString &line : lines)
+        text += line + u"\r\n";
+    return ByteOrderMark(TextEncoding::Utf16LE) + EncodeText(text, TextEncoding::Utf16LE);
 }
 
 QString FileNamePart(const QString &path)
@@ -128,7 +102,7 @@ void TThumbDatabase::ReadInfoFrame()
         return;
     TID3v2Frame info = fTag.Frames[index];
     MakeReadable(info);
-    FInfo = SplitLines(DecodeWithByteOrderMark(info.Data));
+    FInfo = SplitLines(DecodeText(info.Data));
     bool ok = false;
     Version = InfoValue(FInfo, u"Version").trimmed().toInt(&ok);
     if (!ok)
@@ -152,7 +126,7 @@ bool TThumbDatabase::AdoptLoadedTag()
     }
     TID3v2Frame catalogue = fTag.Frames[0];
     MakeReadable(catalogue);
-    fEntries = SplitLines(DecodeUtf16LE(catalogue.Data));
+    fEntries = SplitLines(DecodeText(catalogue.Data, TextEncoding::Utf16LE));
     RecountThumbs();
     fChanged = false;
     return true;
