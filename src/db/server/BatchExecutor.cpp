@@ -1,10 +1,12 @@
 #include "BatchExecutor.h"
 
 #include "CreateTableTranslator.h"
+#include "DatabaseFiles.h"
 #include "EmbeddedServer.h"
 #include "ServerErrors.h"
 #include "ServerInstances.h"
 #include "SqliteDatabase.h"
+#include "StatementScope.h"
 #include "TableSchema.h"
 #include "db/DatabaseError.h"
 
@@ -154,31 +156,69 @@ ResultSet BatchExecutor::run(const QString &batch)
     checkParametersAreNamed(statements);
     ResultSet result;
     for (const SqlStatement &statement : statements) {
-        switch (statement.kind) {
-        case SqlStatement::Use:
-            runUse(statement);
-            break;
-        case SqlStatement::CreateDatabase:
-            runCreateDatabase(statement);
-            break;
-        case SqlStatement::CreateTable:
-            runCreateTable(statement);
-            break;
-        case SqlStatement::DropTable:
-            runDropTable(statement);
-            break;
-        case SqlStatement::Insert:
-        case SqlStatement::Update:
-        case SqlStatement::Delete:
-        case SqlStatement::Select:
-            runDml(statement, result, !result.hasColumns);
-            break;
-        case SqlStatement::Unsupported:
-            throw DatabaseError(u"The statement beginning with '"_s + statement.tokens.first().text.toUpper()
-                                + u"' is not supported by this server."_s);
+        try {
+            runStatement(statement, result);
+        } catch (const DatabaseError &) {
+            m_connection.m_transaction.noteFailure();
+            throw;
         }
     }
     return result;
+}
+
+void BatchExecutor::runStatement(const SqlStatement &statement, ResultSet &result)
+{
+    const bool allowedWhenDoomed = statement.kind == SqlStatement::Use || statement.kind == SqlStatement::Select
+        || statement.kind == SqlStatement::RollbackTransaction;
+    if (m_connection.m_transaction.isDoomed() && !allowedWhenDoomed)
+        throw DatabaseError(DoomedTransactionMessage());
+    switch (statement.kind) {
+    case SqlStatement::Use:
+        runUse(statement);
+        break;
+    case SqlStatement::CreateDatabase:
+        runCreateDatabase(statement);
+        break;
+    case SqlStatement::DropDatabase:
+        runDropDatabase(statement);
+        break;
+    case SqlStatement::CreateTable:
+        runCreateTable(statement);
+        break;
+    case SqlStatement::DropTable:
+        runDropTable(statement);
+        break;
+    case SqlStatement::Insert:
+    case SqlStatement::Update:
+    case SqlStatement::Delete:
+    case SqlStatement::Select:
+        runDml(statement, result, !result.hasColumns);
+        break;
+    case SqlStatement::BeginTransaction:
+    case SqlStatement::CommitTransaction:
+    case SqlStatement::RollbackTransaction:
+        runTransactionStatement(statement);
+        break;
+    case SqlStatement::Unsupported:
+        throw DatabaseError(u"The statement beginning with '"_s + statement.tokens.first().text.toUpper()
+                            + u"' is not supported by this server."_s);
+    }
+}
+
+void BatchExecutor::runTransactionStatement(const SqlStatement &statement)
+{
+    const QString name = TransactionNameOf(statement);
+    switch (statement.kind) {
+    case SqlStatement::BeginTransaction:
+        m_connection.beginTransaction(name);
+        break;
+    case SqlStatement::CommitTransaction:
+        m_connection.commitTransaction();
+        break;
+    default:
+        m_connection.rollbackTransaction(name);
+        break;
+    }
 }
 
 void BatchExecutor::runUse(const SqlStatement &statement)
@@ -207,6 +247,8 @@ void BatchExecutor::runUse(const SqlStatement &statement)
 
 void BatchExecutor::runCreateDatabase(const SqlStatement &statement)
 {
+    if (m_connection.m_transaction.isOpen())
+        throw DatabaseError(u"CREATE DATABASE statement not allowed within multi-statement transaction."_s);
     const SqlTokens &tokens = statement.tokens;
     if (tokens.size() < 3)
         ThrowSyntaxErrorAtEnd(statement);
@@ -260,6 +302,31 @@ void BatchExecutor::runCreateDatabase(const SqlStatement &statement)
     }
 }
 
+void BatchExecutor::runDropDatabase(const SqlStatement &statement)
+{
+    if (m_connection.m_transaction.isOpen())
+        throw DatabaseError(u"DROP DATABASE statement not allowed within multi-statement transaction."_s);
+    const SqlTokens &tokens = statement.tokens;
+    if (tokens.size() < 3)
+        ThrowSyntaxErrorAtEnd(statement);
+    if (!tokens[2].isName())
+        ThrowSyntaxError(tokens[2]);
+    if (tokens.size() > 3)
+        ThrowSyntaxError(tokens[3]);
+    const QString name = tokens[2].text;
+    if (isSystemDatabase(name))
+        throw DatabaseError(u"Cannot drop the database '"_s + name + u"' because it is a system database."_s);
+    const auto [storedName, file] = findDatabase(m_server, m_connection.m_instance, name);
+    if (file.isEmpty())
+        throw DatabaseError(u"Cannot drop the database '"_s + name
+                            + u"', because it does not exist or you do not have permission."_s);
+    const bool usedHere = !m_connection.m_databaseFile.isEmpty()
+        && m_connection.m_databaseName.compare(storedName, Qt::CaseInsensitive) == 0;
+    if (usedHere || m_server.isInUseByAnotherConnection(file, &m_connection))
+        throw DatabaseError(u"Cannot drop database \""_s + name + u"\" because it is currently in use."_s);
+    DropDatabaseFile(m_server, m_connection.m_instance, name, storedName, file);
+}
+
 SqliteDatabase &BatchExecutor::currentDatabase(const SqlStatement &statement)
 {
     if (m_connection.m_databaseFile.isEmpty()) {
@@ -278,7 +345,7 @@ SqliteDatabase &BatchExecutor::currentDatabase(const SqlStatement &statement)
         }
         throw DatabaseError(u"Invalid object name '"_s + name + u"'."_s);
     }
-    return m_server.database(m_connection.m_databaseFile);
+    return m_connection.databaseHandle(m_connection.m_databaseFile);
 }
 
 void BatchExecutor::runCreateTable(const SqlStatement &statement)
@@ -287,19 +354,27 @@ void BatchExecutor::runCreateTable(const SqlStatement &statement)
     const CreateTablePlan plan = TranslateCreateTable(statement);
     if (!FindTableName(database, plan.tableName).isEmpty())
         throw DatabaseError(u"There is already an object named '"_s + plan.tableName + u"' in the database."_s);
+    const StatementContext context{u"CREATE"_s, plan.tableName, m_connection.m_databaseName, {}};
+    StatementScope scope(database, context);
     SqliteStatement create;
     int rc = create.prepare(database.handle(), plan.sql);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(create.get());
     if (rc != SQLITE_DONE)
-        ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), {u"CREATE"_s, plan.tableName, {}, {}});
+        ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
     if (plan.hasIdentity && plan.identitySeed != 1) {
         SqliteStatement seed;
-        seed.prepare(database.handle(), u"INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"_s);
-        seed.bind(1, plan.tableName);
-        seed.bind(2, plan.identitySeed - 1);
-        sqlite3_step(seed.get());
+        rc = seed.prepare(database.handle(), u"INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"_s);
+        if (rc == SQLITE_OK)
+            rc = seed.bind(1, plan.tableName);
+        if (rc == SQLITE_OK)
+            rc = seed.bind(2, plan.identitySeed - 1);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(seed.get());
+        if (rc != SQLITE_DONE)
+            ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
     }
+    scope.keep();
 }
 
 void BatchExecutor::runDropTable(const SqlStatement &statement)
@@ -309,6 +384,8 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
     qsizetype i = 2;
     if (i + 1 < tokens.size() && tokens[i].isWord(u"IF") && tokens[i + 1].isWord(u"EXISTS"))
         ThrowSyntaxError(tokens[i]);
+    const StatementContext context{u"DROP"_s, {}, m_connection.m_databaseName, {}};
+    StatementScope scope(database, context);
     while (true) {
         const QString name = ReadObjectName(tokens, i);
         if (name.isEmpty())
@@ -317,13 +394,16 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
         if (stored.isEmpty())
             throw DatabaseError(u"Cannot drop the table '"_s + name
                                 + u"', because it does not exist or you do not have permission."_s);
-        database.run(u"DROP TABLE "_s + QuoteIdentifier(stored));
+        const int rc = database.tryRun(u"DROP TABLE "_s + QuoteIdentifier(stored));
+        if (rc != SQLITE_OK)
+            ThrowStatementError(database, rc, {u"DROP"_s, stored, m_connection.m_databaseName, {}});
         if (i >= tokens.size())
             break;
         if (!tokens[i].isSymbol(u","))
             ThrowSyntaxError(tokens[i]);
         ++i;
     }
+    scope.keep();
 }
 
 const Parameter &BatchExecutor::parameterNamed(const QString &name) const
@@ -387,5 +467,5 @@ void BatchExecutor::runDml(const SqlStatement &statement, ResultSet &result, boo
         result.rows.append(std::move(row));
     }
     if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
-        m_connection.m_lastIdentity = sqlite3_last_insert_rowid(database.handle());
+        m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));
 }

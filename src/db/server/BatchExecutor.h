@@ -28,6 +28,9 @@ private:
     void checkParametersAreNamed(const QList<SqlStatement> &statements) const;
     void runUse(const SqlStatement &statement);
     void runCreateDatabase(const SqlStatement &statement);
+    void runDropDatabase(const SqlStatement &statement);
+    void runTransactionStatement(const SqlStatement &statement);
+    void runStatement(const SqlStatement &statement, ResultSet &result);
     void runCreateTable(const SqlStatement &statement);
     void runDropTable(const SqlStatement &statement);
     void runDml(const SqlStatement &statement, ResultSet &result, bool keepRows);

@@ -8,8 +8,8 @@ namespace {
 
 bool isStatementStart(const SqlToken &token)
 {
-    static const QStringList words = {u"USE"_s, u"CREATE"_s, u"DROP"_s, u"INSERT"_s, u"UPDATE"_s,
-                                      u"DELETE"_s, u"SELECT"_s, u"ALTER"_s};
+    static const QStringList words = {u"USE"_s,    u"CREATE"_s, u"DROP"_s,  u"INSERT"_s, u"UPDATE"_s,  u"DELETE"_s,
+                                      u"SELECT"_s, u"ALTER"_s,  u"BEGIN"_s, u"COMMIT"_s, u"ROLLBACK"_s};
     return token.kind == SqlToken::Word && words.contains(token.text, Qt::CaseInsensitive);
 }
 
@@ -37,6 +37,8 @@ SqlStatement::Kind classify(const SqlTokens &tokens)
         return SqlStatement::Use;
     if (first.isWord(u"CREATE") && second && tokens[1].isWord(u"DATABASE"))
         return SqlStatement::CreateDatabase;
+    if (first.isWord(u"DROP") && second && tokens[1].isWord(u"DATABASE"))
+        return SqlStatement::DropDatabase;
     if (first.isWord(u"CREATE") && second && tokens[1].isWord(u"TABLE"))
         return SqlStatement::CreateTable;
     if (first.isWord(u"DROP") && second && tokens[1].isWord(u"TABLE"))
@@ -49,7 +51,19 @@ SqlStatement::Kind classify(const SqlTokens &tokens)
         return SqlStatement::Delete;
     if (first.isWord(u"SELECT"))
         return SqlStatement::Select;
+    if (first.isWord(u"BEGIN"))
+        return SqlStatement::BeginTransaction;
+    if (first.isWord(u"COMMIT"))
+        return SqlStatement::CommitTransaction;
+    if (first.isWord(u"ROLLBACK"))
+        return SqlStatement::RollbackTransaction;
     return SqlStatement::Unsupported;
+}
+
+bool isTransactionStatement(SqlStatement::Kind kind)
+{
+    return kind == SqlStatement::BeginTransaction || kind == SqlStatement::CommitTransaction
+        || kind == SqlStatement::RollbackTransaction;
 }
 
 void finish(QList<SqlStatement> &statements, SqlTokens &current, const std::optional<SqlToken> &terminator)
@@ -60,9 +74,11 @@ void finish(QList<SqlStatement> &statements, SqlTokens &current, const std::opti
     statement.tokens = std::move(current);
     statement.terminator = terminator;
     current.clear();
-    if (!canEndStatement(statement.tokens.last()))
-        ThrowSyntaxErrorAtEnd(statement);
     statement.kind = classify(statement.tokens);
+    if (isTransactionStatement(statement.kind))
+        TransactionNameOf(statement);
+    else if (!canEndStatement(statement.tokens.last()))
+        ThrowSyntaxErrorAtEnd(statement);
     statements.append(std::move(statement));
 }
 
@@ -105,6 +121,36 @@ QList<SqlStatement> ParseBatch(const QString &text)
         ThrowSyntaxError(current.last());
     finish(statements, current, std::nullopt);
     return statements;
+}
+
+QString TransactionNameOf(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    const bool begin = statement.kind == SqlStatement::BeginTransaction;
+    if (tokens.size() == 1) {
+        if (begin)
+            ThrowSyntaxErrorAtEnd(statement);
+        return {};
+    }
+    const bool transactionWord = tokens[1].isWord(u"TRAN") || tokens[1].isWord(u"TRANSACTION");
+    if (!begin && tokens[1].isWord(u"WORK")) {
+        if (tokens.size() > 2)
+            ThrowSyntaxError(tokens[2]);
+        return {};
+    }
+    if (!transactionWord)
+        ThrowSyntaxError(tokens[1]);
+    if (tokens.size() == 2)
+        return {};
+    if (!tokens[2].isName())
+        ThrowSyntaxError(tokens[2]);
+    if (tokens.size() > 3)
+        ThrowSyntaxError(tokens[3]);
+    const QString name = tokens[2].text;
+    if (name.size() > 32)
+        throw DatabaseError(u"The identifier that starts with '"_s + name.left(32)
+                            + u"' is too long. Maximum length is 32."_s);
+    return name;
 }
 
 QString ReadObjectName(const SqlTokens &tokens, qsizetype &i)

@@ -7,7 +7,21 @@
 
 // One statement of a batch, its terminating ';' left off.
 struct SqlStatement {
-    enum Kind { Use, CreateDatabase, CreateTable, DropTable, Insert, Update, Delete, Select, Unsupported };
+    enum Kind {
+        Use,
+        CreateDatabase,
+        DropDatabase,
+        CreateTable,
+        DropTable,
+        Insert,
+        Update,
+        Delete,
+        Select,
+        BeginTransaction,
+        CommitTransaction,
+        RollbackTransaction,
+        Unsupported,
+    };
 
     Kind kind = Unsupported;
     SqlTokens tokens;
@@ -25,6 +39,12 @@ QList<SqlStatement> ParseBatch(const QString &text);
 // "Incorrect syntax near ..." for a token.
 [[noreturn]] void ThrowSyntaxError(const SqlToken &token);
 [[noreturn]] void ThrowSyntaxErrorAtEnd(const SqlStatement &statement);
+
+// The name of a BEGIN, COMMIT or ROLLBACK TRANSACTION statement (empty for
+// none); throws DatabaseError for any other form:
+//   BEGIN { TRAN | TRANSACTION } [name]
+//   COMMIT | ROLLBACK [ { TRAN | TRANSACTION } [name] | WORK ]
+QString TransactionNameOf(const SqlStatement &statement);
 
 // Reads an optionally schema-qualified name ("dbo"."T" or T) at index i and
 // moves i past it; returns an empty string when there is no name.

@@ -9,8 +9,32 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// Idle handles kept per file for transactions; one covers the usual case of
+// one unit of work at a time.
+constexpr std::size_t MaximumIdleHandles = 2;
+
+QString normalized(const QString &filePath)
+{
+    return QFileInfo(filePath).absoluteFilePath();
+}
+
+QString foldedTableName(const QString &table)
+{
+    return table.toCaseFolded();
+}
+
+} // namespace
+
 EmbeddedServer::EmbeddedServer() = default;
-EmbeddedServer::~EmbeddedServer() = default;
+
+EmbeddedServer::~EmbeddedServer()
+{
+    const QSet<ServerConnection *> connections = m_connections;
+    for (ServerConnection *connection : connections)
+        connection->detachFromServer();
+}
 
 EmbeddedServer &EmbeddedServer::shared()
 {
@@ -23,38 +47,117 @@ SqliteDatabase &EmbeddedServer::catalogue(const QString &instance)
     return database(ServerInstances::catalogueFile(instance));
 }
 
+std::shared_ptr<SqliteDatabase> EmbeddedServer::openHandle(const QString &path)
+{
+    auto opened = std::make_shared<SqliteDatabase>(path, SqliteDatabase::OpenMode::ExistingOnly);
+    opened->setLocalLockCheck(
+        [this](const SqliteDatabase &asking) { return anotherHandleHoldsWriteLock(asking); });
+    return opened;
+}
+
 SqliteDatabase &EmbeddedServer::database(const QString &filePath)
 {
-    const QString path = QFileInfo(filePath).absoluteFilePath();
+    const QString path = normalized(filePath);
     const bool exists = QFileInfo::exists(path);
-    auto it = m_open.find(path);
-    if (it != m_open.end() && exists)
-        return **it;
-    if (it != m_open.end())
-        m_open.erase(it); // the file was removed or replaced meanwhile
+    auto it = m_files.find(path);
+    if (it != m_files.end() && exists && it->shared)
+        return *it->shared;
+    if (it != m_files.end() && !exists)
+        m_files.erase(it); // the file was removed or replaced meanwhile
     if (!exists)
         throw DatabaseError(u"Unable to open the physical file \""_s + path
                             + u"\". Operating system error 2: \"The file does not exist.\""_s);
-    auto opened = std::make_shared<SqliteDatabase>(path, SqliteDatabase::OpenMode::ExistingOnly);
-    m_open.insert(path, opened);
+    std::shared_ptr<SqliteDatabase> opened = openHandle(path);
+    m_files[path].shared = opened;
     return *opened;
 }
 
 void EmbeddedServer::closeAll()
 {
-    m_open.clear();
+    m_files.clear();
+}
+
+void EmbeddedServer::closeFile(const QString &filePath)
+{
+    m_files.remove(normalized(filePath));
+}
+
+std::shared_ptr<SqliteDatabase> EmbeddedServer::takeTransactionHandle(const QString &filePath)
+{
+    const QString path = normalized(filePath);
+    database(path); // checks that the file is there
+    std::vector<std::shared_ptr<SqliteDatabase>> &idle = m_files[path].idle;
+    std::shared_ptr<SqliteDatabase> handle;
+    if (!idle.empty()) {
+        handle = std::move(idle.back());
+        idle.pop_back();
+    } else {
+        handle = openHandle(path);
+    }
+    m_inTransaction.insert(handle.get());
+    return handle;
+}
+
+void EmbeddedServer::giveBackTransactionHandle(const std::shared_ptr<SqliteDatabase> &handle)
+{
+    m_inTransaction.remove(handle.get());
+    if (handle->inTransaction())
+        return;
+    auto it = m_files.find(handle->path());
+    if (it != m_files.end() && it->idle.size() < MaximumIdleHandles && QFileInfo::exists(handle->path()))
+        it->idle.push_back(handle);
+}
+
+bool EmbeddedServer::anotherHandleHoldsWriteLock(const SqliteDatabase &asking) const
+{
+    for (const SqliteDatabase *handle : m_inTransaction) {
+        if (handle != &asking && handle->path() == asking.path() && handle->holdsWriteLock())
+            return true;
+    }
+    return false;
+}
+
+bool EmbeddedServer::isInUseByAnotherConnection(const QString &filePath, const ServerConnection *except) const
+{
+    const QString path = normalized(filePath);
+    for (const ServerConnection *connection : m_connections) {
+        if (connection != except && connection->isOpen() && connection->uses(path))
+            return true;
+    }
+    return false;
 }
 
 ServerConnection::ServerConnection(EmbeddedServer &server)
-    : m_server(server)
+    : m_server(&server), m_transaction(&server)
 {
+    server.m_connections.insert(this);
 }
 
-ServerConnection::~ServerConnection() = default;
+ServerConnection::~ServerConnection()
+{
+    close();
+    if (m_server)
+        m_server->m_connections.remove(this);
+}
+
+EmbeddedServer &ServerConnection::server() const
+{
+    if (!m_server)
+        throw DatabaseError(u"The connection is not open."_s);
+    return *m_server;
+}
+
+void ServerConnection::detachFromServer()
+{
+    close();
+    m_transaction.detach();
+    m_server = nullptr;
+}
 
 void ServerConnection::open(const QString &connectionString)
 {
     close();
+    EmbeddedServer &embedded = server();
     const ConnectionTarget target = ParseConnectionString(connectionString);
     if (!target.local)
         throw DatabaseError(u"A network-related or instance-specific error occurred while establishing a connection "
@@ -69,10 +172,10 @@ void ServerConnection::open(const QString &connectionString)
     m_instance = target.instance;
     m_databaseName = u"master"_s;
     m_databaseFile.clear();
-    m_server.catalogue(m_instance);
+    embedded.catalogue(m_instance);
     const QString catalog = target.initialCatalog.trimmed();
     if (!catalog.isEmpty() && !BatchExecutor::isSystemDatabase(catalog)) {
-        const auto [name, file] = BatchExecutor::findDatabase(m_server, m_instance, catalog);
+        const auto [name, file] = BatchExecutor::findDatabase(embedded, m_instance, catalog);
         if (file.isEmpty())
             throw DatabaseError(u"Cannot open database \""_s + catalog
                                 + u"\" requested by the login. The login failed."_s);
@@ -84,6 +187,10 @@ void ServerConnection::open(const QString &connectionString)
 
 void ServerConnection::close()
 {
+    if (m_transaction.isOpen()) {
+        m_transaction.abandon();
+        restoreIdentities();
+    }
     m_open = false;
     m_databaseFile.clear();
     m_databaseName.clear();
@@ -93,6 +200,64 @@ ResultSet ServerConnection::execute(const QString &batch, const Parameters &para
 {
     if (!m_open)
         throw DatabaseError(u"The connection is not open."_s);
-    BatchExecutor executor(m_server, *this, parameters);
+    BatchExecutor executor(server(), *this, parameters);
     return executor.run(batch);
+}
+
+qint64 ServerConnection::lastIdentity(const QString &table) const
+{
+    return m_lastIdentityByTable.value(foldedTableName(table), 0);
+}
+
+SqliteDatabase &ServerConnection::databaseHandle(const QString &filePath)
+{
+    if (m_transaction.isOpen())
+        return m_transaction.handleFor(normalized(filePath));
+    return server().database(filePath);
+}
+
+bool ServerConnection::uses(const QString &filePath) const
+{
+    return (!m_databaseFile.isEmpty() && normalized(m_databaseFile) == filePath) || m_transaction.touches(filePath);
+}
+
+void ServerConnection::beginTransaction(const QString &name)
+{
+    if (!m_transaction.isOpen()) {
+        m_identityBeforeTransaction = m_lastIdentity;
+        m_identitiesBeforeTransaction = m_lastIdentityByTable;
+    }
+    m_transaction.begin(name);
+}
+
+void ServerConnection::commitTransaction()
+{
+    const bool wasOpen = m_transaction.isOpen();
+    try {
+        m_transaction.commit();
+    } catch (const DatabaseError &) {
+        if (wasOpen && !m_transaction.isOpen())
+            restoreIdentities(); // the failed commit undid the work
+        throw;
+    }
+}
+
+void ServerConnection::rollbackTransaction(const QString &name)
+{
+    m_transaction.rollback(name);
+    restoreIdentities();
+}
+
+void ServerConnection::noteIdentity(const QString &filePath, const QString &table, qint64 identity)
+{
+    m_lastIdentity = identity;
+    m_lastIdentityByTable.insert(foldedTableName(table), identity);
+    if (m_transaction.isOpen())
+        m_transaction.noteIdentity(normalized(filePath), table, identity);
+}
+
+void ServerConnection::restoreIdentities()
+{
+    m_lastIdentity = m_identityBeforeTransaction;
+    m_lastIdentityByTable = m_identitiesBeforeTransaction;
 }

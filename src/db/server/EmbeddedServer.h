@@ -2,12 +2,16 @@
 
 #include "Parameter.h"
 #include "ResultSet.h"
+#include "ServerTransaction.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
+class ServerConnection;
 class SqliteDatabase;
 
 // The embedded local server of one program copy: keeps the SQLite handles of
@@ -15,9 +19,20 @@ class SqliteDatabase;
 // client library pools its sessions), so that a database with thousands of
 // tables is not read anew for every operation. Several copies of the program
 // (several EmbeddedServer objects) may use the same files at once.
+//
+// Isolation of the connections of one program copy: statements outside a
+// transaction share one pooled handle per file; each statement there commits
+// on its own, so that handle never holds uncommitted work between statements.
+// A connection that begins a transaction takes a handle of its own for every
+// file it touches (from a small pool of idle handles, so the schema stays
+// parsed) and keeps it until it commits or rolls back. Other connections thus
+// read the committed state (WAL), and never join the open transaction. A
+// write that needs the lock such a handle holds fails at once: the single
+// thread that would have to release it is the one waiting.
 class EmbeddedServer {
 public:
     EmbeddedServer();
+    // Rolls back the open transactions of its connections, which stay closed.
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer &) = delete;
     EmbeddedServer &operator=(const EmbeddedServer &) = delete;
@@ -27,24 +42,56 @@ public:
 
     // The catalogue of an existing instance.
     SqliteDatabase &catalogue(const QString &instance);
-    // An existing database file; throws DatabaseError when it is missing.
+    // The shared handle of an existing database file; throws DatabaseError
+    // when it is missing.
     SqliteDatabase &database(const QString &filePath);
-    // Closes every pooled handle.
+    // Closes every pooled handle (handles in an open transaction stay with it).
     void closeAll();
+    // Closes the pooled handles of one file.
+    void closeFile(const QString &filePath);
+
+    // A handle of the file for one transaction only; give it back when the
+    // transaction has ended.
+    std::shared_ptr<SqliteDatabase> takeTransactionHandle(const QString &filePath);
+    void giveBackTransactionHandle(const std::shared_ptr<SqliteDatabase> &handle);
+
+    // Whether another open connection of this server uses the file now (its
+    // current database, or its open transaction touches it).
+    bool isInUseByAnotherConnection(const QString &filePath, const ServerConnection *except) const;
 
 private:
-    QHash<QString, std::shared_ptr<SqliteDatabase>> m_open;
+    friend class ServerConnection;
+
+    struct PooledFile {
+        std::shared_ptr<SqliteDatabase> shared;
+        std::vector<std::shared_ptr<SqliteDatabase>> idle;
+    };
+
+    std::shared_ptr<SqliteDatabase> openHandle(const QString &path);
+    bool anotherHandleHoldsWriteLock(const SqliteDatabase &asking) const;
+
+    QHash<QString, PooledFile> m_files;
+    QSet<const SqliteDatabase *> m_inTransaction;
+    QSet<ServerConnection *> m_connections;
 };
 
 // One connection to an instance of the embedded server, opened from an OLE DB
 // style connection string. Executes T-SQL batches.
+//
+// Units of work as in SQL Server: BEGIN TRANSACTION raises the connection's
+// transaction count, COMMIT lowers it and only the outermost one makes the
+// work durable, ROLLBACK undoes all of it. A transaction spans batches until
+// it ends; closing or destroying the connection rolls it back.
 class ServerConnection {
 public:
     explicit ServerConnection(EmbeddedServer &server = EmbeddedServer::shared());
     ~ServerConnection();
+    ServerConnection(const ServerConnection &) = delete;
+    ServerConnection &operator=(const ServerConnection &) = delete;
 
     // Throws DatabaseError when the instance cannot be reached.
     void open(const QString &connectionString);
+    // Rolls back an open transaction.
     void close();
     bool isOpen() const { return m_open; }
 
@@ -53,22 +100,44 @@ public:
     // text does not name is refused). Returns the first
     // result that has columns (a SELECT), else an empty one. Throws
     // DatabaseError at the first failing statement; earlier statements of
-    // the batch stay done.
+    // the batch stay done (in an open transaction: until it is rolled back).
     ResultSet execute(const QString &batch, const Parameters &parameters);
 
     // The identity given to the row of the last INSERT into a table with an
     // identity column on this connection, 0 before one.
     qint64 lastIdentity() const { return m_lastIdentity; }
+    // The identity of this connection's own last INSERT into the table (name
+    // compared without regard to case), 0 when it inserted no row there. A
+    // rolled-back insert counts no more.
+    qint64 lastIdentity(const QString &table) const;
     // The database the next statement runs in ("master" for none).
     QString currentDatabase() const { return m_databaseName; }
+    // The nesting depth of the open transaction (@@TRANCOUNT), 0 for none.
+    int transactionCount() const { return m_transaction.count(); }
 
 private:
     friend class BatchExecutor;
+    friend class EmbeddedServer;
 
-    EmbeddedServer &m_server;
+    EmbeddedServer &server() const;
+    // The handle the connection's statements use for a database file.
+    SqliteDatabase &databaseHandle(const QString &filePath);
+    bool uses(const QString &filePath) const;
+    void beginTransaction(const QString &name);
+    void commitTransaction();
+    void rollbackTransaction(const QString &name);
+    void noteIdentity(const QString &filePath, const QString &table, qint64 identity);
+    void restoreIdentities();
+    void detachFromServer();
+
+    EmbeddedServer *m_server;
     bool m_open = false;
     QString m_instance;
     QString m_databaseName;
     QString m_databaseFile; // empty in master
     qint64 m_lastIdentity = 0;
+    QHash<QString, qint64> m_lastIdentityByTable; // by case-folded table name
+    qint64 m_identityBeforeTransaction = 0;
+    QHash<QString, qint64> m_identitiesBeforeTransaction;
+    ServerTransaction m_transaction;
 };

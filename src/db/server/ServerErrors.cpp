@@ -152,6 +152,14 @@ void ThrowStatementError(SqliteDatabase &database, int resultCode, const Stateme
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        if (resultCode == SQLITE_BUSY_SNAPSHOT)
+            throw DatabaseError(u"Lock request time out period exceeded. Another connection changed the database "
+                                "file \""_s
+                                + database.path() + u"\" since this transaction read it."_s);
+        if (database.lastLockWasLocal())
+            throw DatabaseError(u"Lock request time out period exceeded. Another connection of this program holds "
+                                "uncommitted changes to the database file \""_s
+                                + database.path() + u"\"."_s);
         throw DatabaseError(u"Lock request time out period exceeded. Another copy of the program keeps the "
                             "database file \""_s
                             + database.path() + u"\" busy."_s);
@@ -170,4 +178,10 @@ void ThrowStatementError(SqliteDatabase &database, int resultCode, const Stateme
         break;
     }
     throw DatabaseError(plainErrorMessage(message));
+}
+
+QString DoomedTransactionMessage()
+{
+    return u"The current transaction cannot be committed and cannot support operations that write to the log "
+           "file. Roll back the transaction."_s;
 }

@@ -20,3 +20,7 @@ struct StatementContext {
 // Throws DatabaseError for SQLite's last error on the database, in SQL
 // Server's words where it has them.
 [[noreturn]] void ThrowStatementError(SqliteDatabase &database, int resultCode, const StatementContext &context);
+
+// The error of every statement but ROLLBACK in a transaction that a failure
+// ended underneath (SQL Server's uncommittable transaction).
+QString DoomedTransactionMessage();

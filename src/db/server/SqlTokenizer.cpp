@@ -173,14 +173,14 @@ SqlTokens TokenizeSql(const QString &text)
 bool IsReservedWord(const QString &word)
 {
     static const QSet<QString> reserved = {
-        u"ADD"_s, u"ALL"_s, u"ALTER"_s, u"AND"_s, u"ANY"_s, u"AS"_s, u"ASC"_s, u"BETWEEN"_s, u"BY"_s,
-        u"CASE"_s, u"CHECK"_s, u"COLLATE"_s, u"CONSTRAINT"_s, u"CREATE"_s, u"CROSS"_s, u"DATABASE"_s,
-        u"DEFAULT"_s, u"DELETE"_s, u"DESC"_s, u"DISTINCT"_s, u"DROP"_s, u"ELSE"_s, u"END"_s, u"ESCAPE"_s,
-        u"EXEC"_s, u"EXISTS"_s, u"FOREIGN"_s, u"FROM"_s, u"FULL"_s, u"GROUP"_s, u"HAVING"_s,
-        u"IDENTITY"_s, u"IN"_s, u"INNER"_s, u"INSERT"_s, u"INTO"_s, u"IS"_s, u"JOIN"_s, u"KEY"_s,
-        u"LEFT"_s, u"LIKE"_s, u"NOT"_s, u"NULL"_s, u"ON"_s, u"OR"_s, u"ORDER"_s, u"OUTER"_s,
-        u"PRIMARY"_s, u"REFERENCES"_s, u"RIGHT"_s, u"SELECT"_s, u"SET"_s, u"TABLE"_s, u"THEN"_s,
-        u"TOP"_s, u"UNION"_s, u"UNIQUE"_s, u"UPDATE"_s, u"USE"_s, u"VALUES"_s, u"WHEN"_s, u"WHERE"_s,
+        u"ADD"_s, u"ALL"_s, u"ALTER"_s, u"AND"_s, u"ANY"_s, u"AS"_s, u"ASC"_s, u"BEGIN"_s, u"BETWEEN"_s,
+        u"BY"_s, u"CASE"_s, u"CHECK"_s, u"COLLATE"_s, u"COMMIT"_s, u"CONSTRAINT"_s, u"CREATE"_s, u"CROSS"_s,
+        u"DATABASE"_s, u"DEFAULT"_s, u"DELETE"_s, u"DESC"_s, u"DISTINCT"_s, u"DROP"_s, u"ELSE"_s, u"END"_s,
+        u"ESCAPE"_s, u"EXEC"_s, u"EXISTS"_s, u"FOREIGN"_s, u"FROM"_s, u"FULL"_s, u"GROUP"_s, u"HAVING"_s,
+        u"IDENTITY"_s, u"IN"_s, u"INNER"_s, u"INSERT"_s, u"INTO"_s, u"IS"_s, u"JOIN"_s, u"KEY"_s, u"LEFT"_s,
+        u"LIKE"_s, u"NOT"_s, u"NULL"_s, u"ON"_s, u"OR"_s, u"ORDER"_s, u"OUTER"_s, u"PRIMARY"_s, u"REFERENCES"_s,
+        u"RIGHT"_s, u"ROLLBACK"_s, u"SELECT"_s, u"SET"_s, u"TABLE"_s, u"THEN"_s, u"TOP"_s, u"TRAN"_s,
+        u"TRANSACTION"_s, u"UNION"_s, u"UNIQUE"_s, u"UPDATE"_s, u"USE"_s, u"VALUES"_s, u"WHEN"_s, u"WHERE"_s,
     };
     return reserved.contains(word.toUpper());
 }

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <iterator>
+
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,7 +31,7 @@ SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode)
         throw DatabaseError(u"Unable to open the physical file \""_s + path + u"\": "_s + reason + u'.');
     }
     sqlite3_extended_result_codes(m_handle, 1);
-    sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
+    sqlite3_busy_handler(m_handle, busyHandler, this);
     TextCollation::registerOn(m_handle);
     try {
         // A damaged or foreign file shows here, at the first read.
@@ -58,6 +60,47 @@ void SqliteDatabase::run(const QString &sql)
         sqlite3_free(error);
         throw DatabaseError(message);
     }
+}
+
+int SqliteDatabase::tryRun(const QString &sql)
+{
+    const int rc = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(m_handle);
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_handle) == 0;
+}
+
+bool SqliteDatabase::holdsWriteLock() const
+{
+    return sqlite3_txn_state(m_handle, nullptr) == SQLITE_TXN_WRITE;
+}
+
+// Waits as SQLite's own busy timeout does (growing pauses up to
+// BusyTimeoutMs in all), unless this program copy holds the lock itself.
+int SqliteDatabase::busyHandler(void *database, int attempt)
+{
+    auto *self = static_cast<SqliteDatabase *>(database);
+    if (attempt == 0)
+        self->m_lastLockWasLocal = false;
+    if (self->m_localLockCheck && self->m_localLockCheck(*self)) {
+        self->m_lastLockWasLocal = true;
+        return 0;
+    }
+    static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int count = int(std::size(pauses));
+    int waited = 0;
+    for (int i = 0; i < qMin(attempt, count); ++i)
+        waited += pauses[i];
+    if (attempt >= count)
+        waited += (attempt - count) * pauses[count - 1];
+    const int pause = qMin(attempt < count ? pauses[attempt] : pauses[count - 1], BusyTimeoutMs - waited);
+    if (pause <= 0)
+        return 0;
+    sqlite3_sleep(pause);
+    return 1;
 }
 
 SqliteStatement::~SqliteStatement()

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <memory>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -14,6 +14,9 @@ struct sqlite3_stmt;
 class SqliteDatabase {
 public:
     enum class OpenMode { ExistingOnly, CreateNew };
+    // Whether another handle of this program copy holds the write lock of the
+    // file that `asking` waits for.
+    using LocalLockCheck = std::function<bool(const SqliteDatabase &asking)>;
 
     // Throws DatabaseError when the file cannot be opened.
     SqliteDatabase(const QString &path, OpenMode mode);
@@ -26,12 +29,28 @@ public:
 
     // Runs SQL without parameters; throws DatabaseError with SQLite's text.
     void run(const QString &sql);
+    // Runs SQL without parameters; returns SQLite's extended result code.
+    int tryRun(const QString &sql);
+
+    // A lock held by this program copy cannot be released while its single
+    // thread waits for it: with a check set, the wait ends at once then.
+    void setLocalLockCheck(LocalLockCheck check) { m_localLockCheck = std::move(check); }
+    // Whether the last wait for a lock ended because this program copy holds it.
+    bool lastLockWasLocal() const { return m_lastLockWasLocal; }
+    // Whether an SQLite transaction is open on the handle.
+    bool inTransaction() const;
+    // Whether the handle holds the file's write lock.
+    bool holdsWriteLock() const;
 
     static constexpr int BusyTimeoutMs = 10000;
 
 private:
+    static int busyHandler(void *database, int attempt);
+
     sqlite3 *m_handle = nullptr;
     QString m_path;
+    LocalLockCheck m_localLockCheck;
+    bool m_lastLockWasLocal = false;
 };
 
 // A prepared statement, finalized on every path.
