@@ -2,7 +2,7 @@
 // it by a text column and by an integer column, printing each time.
 // Runs offscreen unless a platform is chosen with QT_QPA_PLATFORM.
 
-#include "app/shell/ListerView.h"
+#include "shell/ListerView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

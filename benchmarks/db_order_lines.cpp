@@ -2,14 +2,14 @@
 // server, then reads every table in an operation frame of its own, as the
 // reports and charts do. Prints the times; the goal for the reads is under 2 s.
 
+#include "config/ProgramSettings.h"
+#include "config/SettingsFile.h"
 #include "db/DatabaseAccess.h"
-#include "db/DatabaseSettings.h"
 #include "db/SchemaStatements.h"
 #include "db/server/ServerInstances.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -21,26 +21,9 @@ namespace {
 constexpr int OrderCount = 10000;
 constexpr int LinesPerOrder = 5;
 
-class BenchmarkSettings : public DatabaseSettingsSource {
-public:
-    explicit BenchmarkSettings(QString folder) : m_folder(std::move(folder)) {}
-    QString connectionString() const override
-    {
-        return u"Provider=SQLNCLI10.1;Integrated Security=SSPI;Persist Security Info=False;User ID=\"\";"
-               "Initial Catalog=master;Data Source=\""_s
-            + QSysInfo::machineHostName() + u"\\SQLEXPRESS\";Initial File Name=\"\";Server SPN=\"\""_s;
-    }
-    QString databaseName() const override { return u"KalvoraDatabase"_s; }
-    QString dataFolder() const override { return m_folder; }
-    void useDatabaseAndSave(const QString &) override {}
-
-private:
-    QString m_folder;
-};
-
-void createDatabase(const QString &fileName)
+void createDatabase(const ProgramSettings &settings, const QString &fileName)
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(settings);
     DatabaseFrame frame(holder);
     frame.executeWithoutUse(SchemaStatements::createDatabase(u"KalvoraDatabase"_s, fileName, 5));
     for (const auto &table : SchemaStatements::furtherTables())
@@ -86,16 +69,14 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + u"/data"_s));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
 
-    BenchmarkSettings settings(home.path() + u"/"_s);
-    setDatabaseSettings(&settings);
+    ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
+    settings.setDataFolder(home.path() + u"/"_s);
     EnsureDefaultInstance();
-    createDatabase(home.path() + u"/KalvoraDatabase.mdf"_s);
+    createDatabase(settings, home.path() + u"/KalvoraDatabase.mdf"_s);
 
-    DatabaseHolder holder;
+    DatabaseHolder holder(settings);
     QElapsedTimer timer;
     timer.start();
     for (int order = 1; order <= OrderCount; ++order)
@@ -118,7 +99,6 @@ int main(int argc, char **argv)
     std::printf("read %d lines tables, each in its own operation frame: %.3f s (%.0f us each) - goal under 2 s: %s\n",
                 OrderCount, readTime, readTime * 1e6 / OrderCount, readTime < 2.0 ? "met" : "NOT met");
     std::printf("checksum %lld\n", static_cast<long long>(checksum));
-    setDatabaseSettings(nullptr);
     EmbeddedServer::shared().closeAll();
     return 0;
 }

@@ -1,8 +1,12 @@
 # One interface target carries the language level, warnings and Qt strictness
 # defines; every library and program of the project links it.
+option(KALVORA_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${KALVORA_BUILD_TESTS})
+
 add_library(kalvora_options INTERFACE)
 target_compile_features(kalvora_options INTERFACE cxx_std_20)
-target_compile_options(kalvora_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(kalvora_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor -Wshadow
+  $<$<BOOL:${KALVORA_WARNINGS_AS_ERRORS}>:-Werror>)
 target_compile_definitions(kalvora_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
@@ -13,14 +17,23 @@ target_compile_definitions(kalvora_options INTERFACE
   KALVORA_VERSION_TEXT="${PROJECT_VERSION}")
 target_include_directories(kalvora_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
-# kalvora_add_library(<name> <folder-relative deps...>): a static library of
-# every source in the calling folder (not its subfolders).
+# kalvora_add_library(<name> LAYER widget-free|gui SOURCES ... [PUBLIC ...] [PRIVATE ...])
+#
+# One static library of the listed sources. Widget-free libraries are the
+# core that builds and tests without Qt Widgets; the layering test checks
+# that none of them links Qt Widgets or a library of a higher layer.
 function(kalvora_add_library name)
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC kalvora_options ${ARGN})
+  cmake_parse_arguments(L "" "LAYER" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(NOT L_LAYER MATCHES "^(widget-free|gui)$")
+    message(FATAL_ERROR "${name}: LAYER must be widget-free or gui")
+  endif()
+  if(NOT L_SOURCES OR L_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${name}: list the SOURCES and nothing else (${L_UNPARSED_ARGUMENTS})")
+  endif()
+  add_library(${name} STATIC ${L_SOURCES})
+  target_link_libraries(${name} PUBLIC kalvora_options ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY KALVORA_LIBRARIES ${name})
+  if(L_LAYER STREQUAL "widget-free")
+    set_property(GLOBAL APPEND PROPERTY KALVORA_WIDGET_FREE_LIBRARIES ${name})
+  endif()
 endfunction()

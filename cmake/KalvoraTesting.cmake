@@ -1,15 +1,42 @@
-# kalvora_add_test(<name> SOURCES ... LIBS ...): one QTest program registered
-# with CTest. Every test runs headless; the test main isolates HOME and the
-# XDG folders in a temporary directory of its own.
-function(kalvora_add_test name)
+# kalvora_add_test(<area> <topic> SOURCES ... LIBS ... [LABELS ...])
+#
+# One QTest program, tst_<area>_<topic>, registered with CTest. Every test
+# runs headless; the test main isolates HOME and the XDG folders in a
+# temporary directory of its own.
+function(kalvora_add_test area topic)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_SOURCES OR T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tst_${area}_${topic}: list the SOURCES and LIBS and nothing else")
+  endif()
+  set(name tst_${area}_${topic})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE kalvora_options kalvora_testsupport Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 600)
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-  endif()
+    TIMEOUT 600
+    LABELS "${area};${T_LABELS}")
+endfunction()
+
+# The layering test: no widget-free library links Qt Widgets (or Qt's
+# printing and chart modules, which bring it) or a library of a higher
+# layer, directly or through another library, and none of their sources
+# includes a widget header or a higher layer's header. Call once after every
+# library is defined.
+function(kalvora_add_layering_test)
+  get_property(libraries GLOBAL PROPERTY KALVORA_LIBRARIES)
+  get_property(widget_free GLOBAL PROPERTY KALVORA_WIDGET_FREE_LIBRARIES)
+  set(dir ${CMAKE_BINARY_DIR}/layering)
+  foreach(library ${libraries})
+    file(GENERATE OUTPUT ${dir}/${library}.links
+      CONTENT "$<JOIN:$<TARGET_PROPERTY:${library},LINK_LIBRARIES>,\n>\n")
+    file(GENERATE OUTPUT ${dir}/${library}.sources
+      CONTENT "$<JOIN:$<TARGET_PROPERTY:${library},SOURCES>,\n>\n")
+    get_target_property(source_dir ${library} SOURCE_DIR)
+    file(GENERATE OUTPUT ${dir}/${library}.folder CONTENT "${source_dir}\n")
+  endforeach()
+  add_test(NAME tst_build_layering
+    COMMAND ${CMAKE_COMMAND} -DLAYERING_DIR=${dir} "-DLIBRARIES=${libraries}" "-DWIDGET_FREE=${widget_free}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake)
+  set_tests_properties(tst_build_layering PROPERTIES LABELS build)
 endfunction()

@@ -25,13 +25,13 @@ C="$ROOT/src/content"
 echo "== building"
 # shellcheck disable=SC2086
 $CXX $FLAGS $SANITIZE -o "$WORK/exif-fuzzer" "$ROOT/fuzz/ExifReaderFuzzer.cpp" \
-    "$C/ExifReader.cpp" "$C/ExifTextFormat.cpp" "$C/ContentInformation.cpp" $QT_CORE
+    "$C/ExifReader.cpp" "$C/ExifTextFormat.cpp" "$C/ContentInformation.cpp" "$ROOT/src/text/TextDecoding.cpp" $QT_CORE
 # shellcheck disable=SC2086
 $CXX $FLAGS $SANITIZE -o "$WORK/cache-fuzzer" "$ROOT/fuzz/ThumbDatabaseFuzzer.cpp" \
-    "$C/ID3v2Tag.cpp" "$C/ThumbDatabase.cpp" "$C/FilesProcess.cpp" $QT_CORE -lz
+    "$C/ID3v2Tag.cpp" "$C/ThumbDatabase.cpp" "$C/FilesProcess.cpp" "$ROOT/src/text/TextDecoding.cpp" $QT_CORE -lz
 # shellcheck disable=SC2086
 $CXX $FLAGS -o "$WORK/make-seeds" "$ROOT/fuzz/MakeSeeds.cpp" \
-    "$C/ID3v2Tag.cpp" "$C/ThumbDatabase.cpp" "$C/FilesProcess.cpp" $QT_GUI -lz
+    "$C/ID3v2Tag.cpp" "$C/ThumbDatabase.cpp" "$C/FilesProcess.cpp" "$ROOT/src/text/TextDecoding.cpp" $QT_GUI -lz
 
 echo "== seeds"
 TMP=${TMPDIR:-/tmp}

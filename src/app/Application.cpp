@@ -1,7 +1,7 @@
 #include "Application.h"
 
-#include "app/shell/MessageBox.h"
-#include "app/shell/ProgramFonts.h"
+#include "shell/MessageBox.h"
+#include "shell/ProgramFonts.h"
 
 #include <exception>
 
@@ -9,7 +9,6 @@ KalvoraApplication::KalvoraApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Kalvora"));
-    setApplicationDisplayName(QStringLiteral("Kalvora"));
     setOrganizationName(QStringLiteral("Brenmoor"));
     setFont(ProgramFont());
 }

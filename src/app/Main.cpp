@@ -1,16 +1,22 @@
 #include "Main.h"
 
-#include "app/shell/ProgramIcons.h"
-#include "app/shell/AboutBox.h"
-#include "app/shell/Version.h"
 #include "content/FreeImageLoader.h"
-#include "app/shell/ProgramFiles.h"
+#include "content/ui/ContentManagerPage.h"
+#include "pages/CustomersPage.h"
+#include "pages/ExpenditurePage.h"
+#include "pages/InvoicesPage.h"
+#include "pages/OrdersPage.h"
+#include "reports/ui/ChartsPage.h"
+#include "reports/ui/ReportingPage.h"
+#include "shell/AboutBox.h"
+#include "shell/DesktopServices.h"
+#include "shell/ProgramFiles.h"
+#include "shell/ProgramIcons.h"
+#include "shell/Version.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -21,30 +27,35 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TFormMain *FormMain = nullptr;
-
 namespace {
 
-struct PageDescription {
+template <typename PageClass>
+Page *makePage(const PageContext &context, QWidget *parent)
+{
+    return new PageClass(context, parent);
+}
+
+struct PageRow {
+    PageId id;
     const char *buttonName;
     const char *buttonCaption;
     const char *hint;
-    int imageIndex;
-    const char *groupBoxName;
-    const char *groupBoxCaption;
+    int imageIndex; // in ImageListTabIcons
+    Page *(*make)(const PageContext &, QWidget *parent);
 };
 
-// In the order the buttons stand in the toolbar.
-constexpr std::array<PageDescription, TFormMain::PageCount> pageDescriptions = {{
-    {"ToolButtonCustomers", " Customers  ", "Customers", 0, "GroupBoxCustomers", " Customers: "},
-    {"ToolButtonOrders", " Orders  ", "Orders", 1, "GroupBoxOrders", " Orders: "},
-    {"ToolButtonInvoices", " Invoices  ", "Invoices", 6, "GroupBoxInvoices", " Invoices: "},
-    {"ToolButtonContentManager", " Order Content Manager  ", "Order Content Manager", 2, "GroupBoxContentManager",
-     " Order Contents: "},
-    {"ToolButtonExpenditure", " Expenditure  ", "Expenditure", 4, "GroupBoxExpenditure", " Expenditure: "},
-    {"ToolButtonReporting", " Reporting  ", "Reporting", 3, "GroupBoxReporting", " Reporting: "},
-    {"ToolButtonCharts", " Charts  ", "Charts", 5, "GroupBoxCharts", " Charts: "},
-}};
+// The pages, in the order their buttons stand in the toolbar. A new page
+// is a class deriving from Page and one row here.
+const PageRow pageRows[] = {
+    {PageId::Customers, "ToolButtonCustomers", " Customers  ", "Customers", 0, &makePage<CustomersPage>},
+    {PageId::Orders, "ToolButtonOrders", " Orders  ", "Orders", 1, &makePage<OrdersPage>},
+    {PageId::Invoices, "ToolButtonInvoices", " Invoices  ", "Invoices", 6, &makePage<InvoicesPage>},
+    {PageId::ContentManager, "ToolButtonContentManager", " Order Content Manager  ", "Order Content Manager", 2,
+     &makePage<ContentManagerPage>},
+    {PageId::Expenditure, "ToolButtonExpenditure", " Expenditure  ", "Expenditure", 4, &makePage<ExpenditurePage>},
+    {PageId::Reporting, "ToolButtonReporting", " Reporting  ", "Reporting", 3, &makePage<ReportingPage>},
+    {PageId::Charts, "ToolButtonCharts", " Charts  ", "Charts", 5, &makePage<ChartsPage>},
+};
 
 constexpr int pageButtonPadding = 8;
 constexpr int pageButtonHeight = 38;
@@ -65,8 +76,9 @@ void addIcons(ImageList &list, std::initializer_list<const char *> resourceNames
 
 } // namespace
 
-TFormMain::TFormMain(QWidget *parent)
+TFormMain::TFormMain(ProgramSettings &settings, QWidget *parent)
     : QMainWindow(parent)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("FormMain"));
     setMinimumSize(1024, 768);
@@ -74,7 +86,6 @@ TFormMain::TFormMain(QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     createMenu();
-    createPageToolBar();
     createPages();
 
     TimerSplash = new QTimer(this);
@@ -97,7 +108,7 @@ void TFormMain::FormCreate()
     ShowAboutBoxAsSplash();
     // Without the library the built-in picture readers are used.
     LoadFreeImageLibrary();
-    ToolButtonCustomersClick();
+    showPage(PageId::Customers);
     LoadSettings();
     LoadIcons();
     setWindowTitle(QStringLiteral("Kalvora ") + ProgramVersionText());
@@ -153,7 +164,7 @@ void TFormMain::createMenu()
     About1->setObjectName(QStringLiteral("About1"));
 }
 
-void TFormMain::createPageToolBar()
+void TFormMain::createPages()
 {
     ToolBarPages = new QToolBar(this);
     ToolBarPages->setObjectName(QStringLiteral("ToolBarPages"));
@@ -167,120 +178,90 @@ void TFormMain::createPageToolBar()
 
     m_pageButtonGroup = new QButtonGroup(this);
     m_pageButtonGroup->setExclusive(true);
-    for (int page = 0; page < PageCount; ++page) {
-        const PageDescription &description = pageDescriptions.at(page);
-        auto *button = new QToolButton(ToolBarPages);
-        button->setObjectName(QLatin1String(description.buttonName));
-        button->setText(QLatin1String(description.buttonCaption));
-        button->setToolTip(QLatin1String(description.hint));
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIconSize(QSize(32, 32));
-        button->setFixedHeight(pageButtonHeight);
-        button->setFocusPolicy(Qt::TabFocus);
-        ToolBarPages->addWidget(button);
-        m_pageButtonGroup->addButton(button, page);
-        m_pageButtons.at(page) = button;
-    }
-    ToolButtonCustomers = m_pageButtons[PageCustomers];
-    ToolButtonOrders = m_pageButtons[PageOrders];
-    ToolButtonInvoices = m_pageButtons[PageInvoices];
-    ToolButtonContentManager = m_pageButtons[PageContentManager];
-    ToolButtonExpenditure = m_pageButtons[PageExpenditure];
-    ToolButtonReporting = m_pageButtons[PageReporting];
-    ToolButtonCharts = m_pageButtons[PageCharts];
-
-    // In page order, as the buttons stand in the toolbar.
-    const std::array<void (TFormMain::*)(), PageCount> clickHandlers = {
-        &TFormMain::ToolButtonCustomersClick,   &TFormMain::ToolButtonOrdersClick,
-        &TFormMain::ToolButtonInvoicesClick,    &TFormMain::ToolButtonContentManagerClick,
-        &TFormMain::ToolButtonExpenditureClick, &TFormMain::ToolButtonReportingClick,
-        &TFormMain::ToolButtonChartsClick,
-    };
-    for (int page = 0; page < PageCount; ++page)
-        connect(m_pageButtons.at(page), &QToolButton::clicked, this, clickHandlers.at(page));
-}
-
-void TFormMain::createPages()
-{
     m_pageStack = new QStackedWidget(this);
     m_pageStack->setObjectName(QStringLiteral("PanelPages"));
-    for (int page = 0; page < PageCount; ++page) {
-        const PageDescription &description = pageDescriptions.at(page);
-        auto *groupBox = new QGroupBox(QLatin1String(description.groupBoxCaption), m_pageStack);
-        groupBox->setObjectName(QLatin1String(description.groupBoxName));
-        QFont frameFont = groupBox->font();
-        frameFont.setBold(true);
-        groupBox->setFont(frameFont);
-        m_pageStack->addWidget(groupBox);
-        m_pageGroupBoxes.at(page) = groupBox;
-    }
-    GroupBoxCustomers = m_pageGroupBoxes[PageCustomers];
-    GroupBoxOrders = m_pageGroupBoxes[PageOrders];
-    GroupBoxInvoices = m_pageGroupBoxes[PageInvoices];
-    GroupBoxContentManager = m_pageGroupBoxes[PageContentManager];
-    GroupBoxExpenditure = m_pageGroupBoxes[PageExpenditure];
-    GroupBoxReporting = m_pageGroupBoxes[PageReporting];
-    GroupBoxCharts = m_pageGroupBoxes[PageCharts];
     setCentralWidget(m_pageStack);
+
+    const PageContext context{m_settings, *this};
+    for (const PageRow &row : pageRows) {
+        QToolButton *button = createPageButton(QLatin1String(row.buttonName), QLatin1String(row.buttonCaption),
+                                               QLatin1String(row.hint));
+        Page *page = row.make(context, m_pageStack);
+        m_pageStack->addWidget(page);
+        m_pages.push_back({row.id, row.imageIndex, button, page});
+        connect(button, &QToolButton::clicked, this, [this, id = row.id] { showPage(id); });
+    }
 }
 
-TFormMain::Page TFormMain::currentPage() const
+QToolButton *TFormMain::createPageButton(const QString &name, const QString &caption, const QString &hint)
 {
-    return static_cast<Page>(m_pageStack->currentIndex());
+    auto *button = new QToolButton(ToolBarPages);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(32, 32));
+    button->setFixedHeight(pageButtonHeight);
+    button->setFocusPolicy(Qt::TabFocus);
+    ToolBarPages->addWidget(button);
+    m_pageButtonGroup->addButton(button);
+    return button;
 }
 
-void TFormMain::switchToPage(Page page)
+const TFormMain::PageSlot &TFormMain::slotOf(PageId page) const
 {
-    QToolButton *button = m_pageButtons.at(page);
+    for (const PageSlot &slot : m_pages) {
+        if (slot.id == page)
+            return slot;
+    }
+    Q_UNREACHABLE();
+}
+
+PageId TFormMain::currentPage() const
+{
+    for (const PageSlot &slot : m_pages) {
+        if (slot.page == m_pageStack->currentWidget())
+            return slot.id;
+    }
+    Q_UNREACHABLE();
+}
+
+QToolButton *TFormMain::pageButton(PageId page) const
+{
+    return slotOf(page).button;
+}
+
+Page *TFormMain::page(PageId page) const
+{
+    return slotOf(page).page;
+}
+
+QList<PageId> TFormMain::pageIds() const
+{
+    QList<PageId> ids;
+    for (const PageSlot &slot : m_pages)
+        ids.append(slot.id);
+    return ids;
+}
+
+void TFormMain::showPage(PageId page)
+{
+    const PageSlot &slot = slotOf(page);
     // A click on the pressed button changes nothing. The exclusive group
     // keeps that button pressed, so the page in front tells the state.
-    if (m_pageStack->currentWidget() == m_pageGroupBoxes.at(page) && button->isChecked())
+    if (m_pageStack->currentWidget() == slot.page && slot.button->isChecked())
         return;
-    button->setChecked(true);
-    if (!button->isChecked())
+    slot.button->setChecked(true);
+    if (!slot.button->isChecked())
         return;
-    m_pageStack->setCurrentWidget(m_pageGroupBoxes.at(page));
-    for (QToolButton *other : m_pageButtons) {
-        if (other != button)
-            other->setChecked(false);
+    m_pageStack->setCurrentWidget(slot.page);
+    for (const PageSlot &other : m_pages) {
+        if (other.button != slot.button)
+            other.button->setChecked(false);
     }
-}
-
-void TFormMain::ToolButtonCustomersClick()
-{
-    switchToPage(PageCustomers);
-}
-
-void TFormMain::ToolButtonOrdersClick()
-{
-    switchToPage(PageOrders);
-}
-
-void TFormMain::ToolButtonInvoicesClick()
-{
-    switchToPage(PageInvoices);
-}
-
-void TFormMain::ToolButtonContentManagerClick()
-{
-    switchToPage(PageContentManager);
-}
-
-void TFormMain::ToolButtonExpenditureClick()
-{
-    switchToPage(PageExpenditure);
-}
-
-void TFormMain::ToolButtonReportingClick()
-{
-    switchToPage(PageReporting);
-}
-
-void TFormMain::ToolButtonChartsClick()
-{
-    switchToPage(PageCharts);
+    slot.page->bringToFront();
 }
 
 void TFormMain::LoadIcons()
@@ -295,12 +276,11 @@ void TFormMain::LoadIcons()
 
 void TFormMain::applyPageIcons()
 {
-    for (int page = 0; page < PageCount; ++page) {
-        QToolButton *button = m_pageButtons.at(page);
-        button->setIcon(ImageListTabIcons.icon(pageDescriptions.at(page).imageIndex));
+    for (const PageSlot &slot : m_pages) {
+        slot.button->setIcon(ImageListTabIcons.icon(slot.imageIndex));
         // As wide as icon and caption need, so that all seven buttons fit
         // the narrowest window.
-        button->setFixedWidth(button->sizeHint().width() + pageButtonPadding);
+        slot.button->setFixedWidth(slot.button->sizeHint().width() + pageButtonPadding);
     }
 }
 
@@ -350,7 +330,7 @@ void TFormMain::Exit1Click()
 
 void TFormMain::QuickTutorialForUsingKalvora1Click()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
+    DesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
 }
 
 void TFormMain::About1Click()

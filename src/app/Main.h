@@ -2,14 +2,15 @@
 
 #include "ImageList.h"
 #include "config/MainWindowSettings.h"
+#include "shell/Page.h"
 
 #include <QMainWindow>
 
-#include <array>
+#include <vector>
 
+class ProgramSettings;
 class QAction;
 class QButtonGroup;
-class QGroupBox;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
@@ -17,27 +18,21 @@ class QToolButton;
 
 // The program's main window: the menu, the page toolbar and the seven pages
 // stacked in the client area, exactly one of them in front.
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public PageHost {
     Q_OBJECT
 public:
-    enum Page { PageCustomers, PageOrders, PageInvoices, PageContentManager, PageExpenditure, PageReporting, PageCharts };
-    static constexpr int PageCount = 7;
-
-    explicit TFormMain(QWidget *parent = nullptr);
+    explicit TFormMain(ProgramSettings &settings, QWidget *parent = nullptr);
     ~TFormMain() override;
 
-    // Page switching; other pages call these to bring a page to the front.
-    void ToolButtonCustomersClick();
-    void ToolButtonOrdersClick();
-    void ToolButtonInvoicesClick();
-    void ToolButtonContentManagerClick();
-    void ToolButtonExpenditureClick();
-    void ToolButtonReportingClick();
-    void ToolButtonChartsClick();
-
-    Page currentPage() const;
-    QToolButton *pageButton(Page page) const { return m_pageButtons.at(page); }
-    QGroupBox *pageGroupBox(Page page) const { return m_pageGroupBoxes.at(page); }
+    // Page switching, as the page buttons do it: nothing when the page is in
+    // front already; otherwise its button is pressed, the page comes to the
+    // front and is told so.
+    void showPage(PageId page) override;
+    PageId currentPage() const;
+    QToolButton *pageButton(PageId page) const;
+    Page *page(PageId page) const;
+    // The pages in the order of their buttons.
+    QList<PageId> pageIds() const;
 
     void LoadIcons();
     void LoadSettings();
@@ -56,21 +51,6 @@ public:
     QAction *About1 = nullptr;
 
     QToolBar *ToolBarPages = nullptr;
-    QToolButton *ToolButtonCustomers = nullptr;
-    QToolButton *ToolButtonOrders = nullptr;
-    QToolButton *ToolButtonInvoices = nullptr;
-    QToolButton *ToolButtonContentManager = nullptr;
-    QToolButton *ToolButtonExpenditure = nullptr;
-    QToolButton *ToolButtonReporting = nullptr;
-    QToolButton *ToolButtonCharts = nullptr;
-
-    QGroupBox *GroupBoxCustomers = nullptr;
-    QGroupBox *GroupBoxOrders = nullptr;
-    QGroupBox *GroupBoxInvoices = nullptr;
-    QGroupBox *GroupBoxContentManager = nullptr;
-    QGroupBox *GroupBoxExpenditure = nullptr;
-    QGroupBox *GroupBoxReporting = nullptr;
-    QGroupBox *GroupBoxCharts = nullptr;
 
     ImageList ImageListTabIcons{QSize(32, 32)};
     ImageList ImageListButtons{QSize(24, 24)};
@@ -87,6 +67,11 @@ public:
     void QuickTutorialForUsingKalvora1Click();
     void About1Click();
 
+Q_SIGNALS:
+    // "Settings..." and "Create New Database..." of the Options menu.
+    void settingsRequested();
+    void createDatabaseRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -99,14 +84,21 @@ private:
     void FormDestroy();
     void TimerSplashTimer();
 
+    struct PageSlot {
+        PageId id;
+        int imageIndex;
+        QToolButton *button;
+        Page *page;
+    };
+
     void createMenu();
-    void createPageToolBar();
     void createPages();
-    void switchToPage(Page page);
+    QToolButton *createPageButton(const QString &name, const QString &caption, const QString &hint);
+    const PageSlot &slotOf(PageId page) const;
     void applyPageIcons();
 
-    std::array<QToolButton *, PageCount> m_pageButtons{};
-    std::array<QGroupBox *, PageCount> m_pageGroupBoxes{};
+    ProgramSettings &m_settings;
+    std::vector<PageSlot> m_pages;
     QButtonGroup *m_pageButtonGroup = nullptr;
     QStackedWidget *m_pageStack = nullptr;
     MainWindowOptions m_options;
@@ -114,5 +106,3 @@ private:
     bool m_destroyed = false;
 };
 
-// The main window, alive from program start to its end.
-extern TFormMain *FormMain;

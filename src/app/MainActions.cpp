@@ -1,17 +1,13 @@
 #include "Main.h"
 
-#include "config/Settings.h"
-#include "db/CreateDatabase.h"
-
 void TFormMain::Settings1Click()
 {
-    if (FormSettings)
-        FormSettings->exec();
+    Q_EMIT settingsRequested();
 }
 
 void TFormMain::CreateNewDatabase1Click()
 {
-    ShowCreateDatabaseDialog(this);
+    Q_EMIT createDatabaseRequested();
 }
 
 void TFormMain::EditItemTypes1Click()

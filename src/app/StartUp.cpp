@@ -1,76 +1,99 @@
 #include "StartUp.h"
 
 #include "Main.h"
-#include "app/shell/ProgramIcons.h"
-#include "app/shell/DialogStartupError.h"
-#include "app/shell/ProgressWindowForm.h"
-#include "config/Settings.h"
-#include "db/CreateDatabase.h"
+#include "config/ProgramSettings.h"
+#include "config/ui/Settings.h"
 #include "db/DatabaseAccess.h"
-#include "db/DatabaseError.h"
 #include "db/server/ServerInstances.h"
+#include "db/ui/CreateDatabase.h"
+#include "shell/BusyCursor.h"
+#include "shell/DesktopServices.h"
+#include "shell/DialogStartupError.h"
+#include "shell/ModalDialogs.h"
+#include "shell/ProgramFiles.h"
+#include "shell/ProgramIcons.h"
+#include "shell/ProgressWindowForm.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
-#include "app/shell/ProgramFiles.h"
+using namespace Qt::Literals::StringLiterals;
 
-namespace {
+ProgramWindows::ProgramWindows()
+{
+    ChooseIconTheme();
+    DatabaseBusyIndicator::install({&BusyCursor::ShowBusyCursor, &BusyCursor::RestoreNormalCursor});
+    EnsureDefaultInstance();
+    m_settings = std::make_unique<ProgramSettings>();
+    m_main = std::make_unique<TFormMain>(*m_settings);
+    m_settingsDialog = new TFormSettings(*m_settings, m_main.get());
+    QObject::connect(m_main.get(), &TFormMain::settingsRequested, m_main.get(), [this] { showSettingsDialog(); });
+    QObject::connect(m_main.get(), &TFormMain::createDatabaseRequested, m_main.get(),
+                     [this] { showCreateDatabaseDialog(); });
+    CreateFormProgress();
+    probeDatabase();
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    m_main.reset();
+    DatabaseBusyIndicator::install({});
+}
+
+void ProgramWindows::showMainWindow()
+{
+    m_main->show();
+}
 
 // The first reading of the price list: where a missing or unreachable
 // database shows itself at start.
-void ProbeDatabase()
+void ProgramWindows::probeDatabase()
 {
     try {
-        ProbeDatabaseAtStartup();
+        ProbeDatabaseAtStartup(*m_settings);
     } catch (const DatabaseError &error) {
         ShowStartupError(error.message());
     }
 }
 
-} // namespace
-
-void CreateProgramWindows()
+void ProgramWindows::showSettingsDialog()
 {
-    ChooseIconTheme();
-    EnsureDefaultInstance();
-    FormMain = new TFormMain;
-    new TFormSettings(FormMain);
-    CreateFormProgress();
-    ProbeDatabase();
+    ModalDialogs::exec(*m_settingsDialog);
 }
 
-void ShowMainWindow()
+void ProgramWindows::showCreateDatabaseDialog()
 {
-    FormMain->show();
+    if (!m_createDatabase) {
+        m_createDatabase = new TFormCreateDatabase(*m_settings, m_main.get());
+        QObject::connect(m_createDatabase, &TFormCreateDatabase::databaseChosen, m_main.get(),
+                         [this](const QString &name) { useNewDatabase(name); });
+    }
+    ModalDialogs::exec(*m_createDatabase);
 }
 
-void DestroyProgramWindows()
+void ProgramWindows::useNewDatabase(const QString &name)
 {
-    // The settings dialog is a child of the main window and goes with it.
-    delete FormMain;
-    FormMain = nullptr;
+    m_settings->setDatabaseName(name);
+    m_settingsDialog->SaveSettings();
 }
 
-void ShowStartupError(const QString &message)
+void ProgramWindows::ShowStartupError(const QString &message)
 {
     TFormErrorDialogStartup::Choice choice = TFormErrorDialogStartup::Choice::None;
     {
         TFormErrorDialogStartup dialog;
-        dialog.setErrorMessage(message + QStringLiteral("."));
-        dialog.exec();
+        dialog.setErrorMessage(message + u"."_s);
+        ModalDialogs::exec(dialog);
         choice = dialog.choice();
     }
     switch (choice) {
     case TFormErrorDialogStartup::Choice::DownloadServer:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()).resolved(QUrl(QStringLiteral("#database"))));
+        DesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()).resolved(QUrl(u"#database"_s)));
         break;
     case TFormErrorDialogStartup::Choice::OpenSqlSettings:
-        if (FormSettings)
-            FormSettings->exec();
+        showSettingsDialog();
         break;
     case TFormErrorDialogStartup::Choice::CreateDatabase:
-        ShowCreateDatabaseDialog(FormMain);
+        showCreateDatabaseDialog();
         break;
     case TFormErrorDialogStartup::Choice::None:
         break;

@@ -4,9 +4,7 @@
 int main(int argc, char *argv[])
 {
     KalvoraApplication application(argc, argv);
-    CreateProgramWindows();
-    ShowMainWindow();
-    const int exitCode = KalvoraApplication::exec();
-    DestroyProgramWindows();
-    return exitCode;
+    ProgramWindows windows;
+    windows.showMainWindow();
+    return KalvoraApplication::exec();
 }

@@ -1,25 +1,11 @@
 #include "DatabaseAccess.h"
 
-#include "DatabaseSettings.h"
-#include "app/shell/BusyCursor.h"
-#include "app/shell/MessageBox.h"
+#include "config/ProgramSettings.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-DatabaseSettingsSource &settings()
-{
-    DatabaseSettingsSource *source = databaseSettings();
-    if (!source)
-        throw DatabaseError(u"The database settings are not available yet."_s);
-    return *source;
-}
-
-} // namespace
-
-DatabaseHolder::DatabaseHolder(EmbeddedServer &server)
-    : m_connection(server)
+DatabaseHolder::DatabaseHolder(const ProgramSettings &settings, EmbeddedServer &server)
+    : m_settings(settings), m_connection(server)
 {
 }
 
@@ -67,13 +53,11 @@ void DatabaseHolder::close()
     closeConnection();
 }
 
-class DatabaseFrame::CursorGuard : public BusyCursor {};
-
 DatabaseFrame::DatabaseFrame(DatabaseHolder &holder)
-    : m_cursor(std::make_unique<CursorGuard>()), m_holder(holder)
+    : m_holder(holder)
 {
     m_holder.close();
-    m_holder.setConnectionString(settings().connectionString());
+    m_holder.setConnectionString(m_holder.settings().connectionString());
 }
 
 DatabaseFrame::DatabaseFrame(DatabaseHolder &holder, const QString &databaseName)
@@ -89,7 +73,7 @@ DatabaseFrame::~DatabaseFrame()
 
 QStringList DatabaseFrame::withUseLine(const QStringList &lines) const
 {
-    const QString name = m_databaseName ? *m_databaseName : settings().databaseName();
+    const QString name = m_databaseName ? *m_databaseName : m_holder.settings().databaseName();
     QStringList text{u"USE "_s + name + u";"_s};
     text += lines;
     return text;
@@ -124,6 +108,10 @@ void DatabaseFrame::executeWithoutUse(const QStringList &lines, const Parameters
 qint32 DatabaseFrame::findInsertedIdentity(const QString &table, const QStringList &conditions,
                                            const Parameters &parameters, const QString &identityColumn)
 {
+    // Looking the row up by its values could find another workstation's
+    // equal row; the holder's own insert knows its identity.
+    if (const qint64 own = m_holder.lastInsertedIdentity(table); own > 0)
+        return qint32(own);
     QueryResult result = open({u"SELECT * FROM "_s + table + u" WHERE "_s + conditions.join(u" AND "_s)}, parameters);
     qint32 identity = 0;
     for (result.first(); !result.eof(); result.next())
@@ -150,34 +138,74 @@ qint32 FindInsertedIdentity(DatabaseHolder &holder, const QString &table, const 
     return frame.findInsertedIdentity(table, conditions, parameters, identityColumn);
 }
 
-void TestConnection(DatabaseHolder &holder, const QString &connectionString, QWidget *parent)
+UnitOfWork::UnitOfWork(DatabaseHolder &holder)
+    : m_frame(holder)
 {
-    QString error;
-    {
-        BusyCursor cursor;
-        holder.close();
-        holder.setConnectionString(connectionString);
-        try {
-            holder.openConnection();
-        } catch (const DatabaseError &e) {
-            error = e.message();
-        }
-        holder.close();
+    begin();
+}
+
+UnitOfWork::UnitOfWork(DatabaseHolder &holder, const QString &databaseName)
+    : m_frame(holder, databaseName)
+{
+    begin();
+}
+
+UnitOfWork::~UnitOfWork()
+{
+    if (!m_open)
+        return;
+    try {
+        m_frame.execute({u"ROLLBACK TRANSACTION"_s});
+    } catch (const DatabaseError &) {
+        // Closing the connection, which the frame does next, rolls back too.
     }
-    if (error.isNull())
-        MessageBox::information(parent, u"Connection successful."_s);
-    else
-        MessageBox::error(parent, u"Error connecting: "_s + error);
 }
 
-void TestConnection(const QString &connectionString, QWidget *parent)
+void UnitOfWork::begin()
 {
-    DatabaseHolder holder;
-    TestConnection(holder, connectionString, parent);
+    m_frame.execute({u"BEGIN TRANSACTION"_s});
+    m_open = true;
 }
 
-void ProbeDatabaseAtStartup()
+void UnitOfWork::execute(const QStringList &lines, const Parameters &parameters)
 {
-    DatabaseHolder holder;
+    m_frame.execute(lines, parameters);
+}
+
+QueryResult UnitOfWork::open(const QStringList &lines, const Parameters &parameters)
+{
+    return m_frame.open(lines, parameters);
+}
+
+qint32 UnitOfWork::findInsertedIdentity(const QString &table, const QStringList &conditions,
+                                        const Parameters &parameters, const QString &identityColumn)
+{
+    return m_frame.findInsertedIdentity(table, conditions, parameters, identityColumn);
+}
+
+void UnitOfWork::commit()
+{
+    m_frame.execute({u"COMMIT TRANSACTION"_s});
+    m_open = false;
+}
+
+ConnectionTestResult TestConnection(DatabaseHolder &holder, const QString &connectionString)
+{
+    DatabaseBusyScope busy;
+    holder.close();
+    holder.setConnectionString(connectionString);
+    ConnectionTestResult result{true, u"Connection successful."_s};
+    try {
+        holder.openConnection();
+    } catch (const DatabaseError &e) {
+        result = {false, u"Error connecting: "_s + e.message()};
+    }
+    holder.close();
+    return result;
+}
+
+void ProbeDatabaseAtStartup(const ProgramSettings &settings)
+{
+    DatabaseHolder holder(settings);
     OpenQuery(holder, {u"SELECT * FROM Items ORDER BY ItemNo"_s});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/BusyIndicator.h"
 #include "db/DatabaseError.h"
 #include "db/QueryResult.h"
 #include "db/server/EmbeddedServer.h"
@@ -9,7 +10,7 @@
 
 #include <optional>
 
-class QWidget;
+class ProgramSettings;
 
 // How a store talks to the database (every operation in its own frame):
 //
@@ -27,15 +28,26 @@ class QWidget;
 //   const qint32 id = frame.findInsertedIdentity(u"Invoices"_s, {u"OrderID=:OrderID"_s,
 //                                                u"Date=:InvoiceDate"_s}, matchValues, u"Number"_s);
 //
+// Several statements that must not half-happen (a list replaced as a
+// whole) form one unit of work, rolled back unless committed:
+//
+//   UnitOfWork unit(holder);
+//   unit.execute({u"DELETE FROM Units"_s});
+//   for (const QString &unit : units) unit.execute(insertLines, {...});
+//   unit.commit();
+//
 // Errors arrive as DatabaseError after the frame has cleaned up.
 
 // A connection holder: a connection, a statement bound to it (the text as a
 // list of lines) and the result read through it. Each window or store that
 // talks to the database owns one. Between operations it is idle: statement
-// and connection closed.
+// and connection closed. The connection string and the database name come
+// from the settings at the moment an operation starts.
 class DatabaseHolder {
 public:
-    explicit DatabaseHolder(EmbeddedServer &server = EmbeddedServer::shared());
+    explicit DatabaseHolder(const ProgramSettings &settings, EmbeddedServer &server = EmbeddedServer::shared());
+
+    const ProgramSettings &settings() const { return m_settings; }
 
     bool isIdle() const { return !m_statementActive && !m_connection.isOpen(); }
     bool isConnected() const { return m_connection.isOpen(); }
@@ -56,19 +68,21 @@ public:
     void closeConnection() { m_connection.close(); }
     void close();
 
-    // The identity given by the last INSERT of this holder's connection.
-    qint64 lastInsertedIdentity() const { return m_connection.lastIdentity(); }
+    // The identity given by this holder's own last INSERT into `table`, 0
+    // when it inserted no row there.
+    qint64 lastInsertedIdentity(const QString &table) const { return m_connection.lastIdentity(table); }
 
 private:
     ResultSet run(const Parameters &parameters);
 
+    const ProgramSettings &m_settings;
     ServerConnection m_connection;
     QString m_connectionString;
     QStringList m_lines;
     bool m_statementActive = false;
 };
 
-// The frame of every database operation: the busy cursor shows and the
+// The frame of every database operation: the busy indicator shows and the
 // holder is closed at construction; the connection string is read from the
 // settings then. Every statement gets "USE " + database name + ";" as its
 // first line, with the name read from the settings at that moment (or the
@@ -88,8 +102,11 @@ public:
     // Runs lines as they stand, without the "USE" line (CREATE DATABASE).
     void executeWithoutUse(const QStringList &lines, const Parameters &parameters = {});
 
-    // "SELECT * FROM " + table + " WHERE " + conditions joined by " AND ";
-    // the identity column of the last row read, 0 when none matched.
+    // The identity of the row just inserted into `table`: the one that this
+    // holder's own insert was given. Only when the holder knows none (a
+    // table without an identity column) the row is looked up by its
+    // values: "SELECT * FROM " + table + " WHERE " + conditions joined by
+    // " AND ", the identity column of the last row read, 0 when none matched.
     qint32 findInsertedIdentity(const QString &table, const QStringList &conditions, const Parameters &parameters,
                                 const QString &identityColumn);
 
@@ -99,10 +116,35 @@ private:
     QStringList withUseLine(const QStringList &lines) const;
     void prepare(const QStringList &text);
 
-    class CursorGuard;
-    std::unique_ptr<CursorGuard> m_cursor;
+    DatabaseBusyScope m_busy;
     DatabaseHolder &m_holder;
     std::optional<QString> m_databaseName;
+};
+
+// A database write that must not half-happen: one frame, so one connection,
+// and one transaction on it. Rolled back unless committed, also when an
+// error passes.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(DatabaseHolder &holder);
+    // A unit in `databaseName` instead of the configured database.
+    UnitOfWork(DatabaseHolder &holder, const QString &databaseName);
+    ~UnitOfWork();
+    UnitOfWork(const UnitOfWork &) = delete;
+    UnitOfWork &operator=(const UnitOfWork &) = delete;
+
+    void execute(const QStringList &lines, const Parameters &parameters = {});
+    QueryResult open(const QStringList &lines, const Parameters &parameters = {});
+    qint32 findInsertedIdentity(const QString &table, const QStringList &conditions, const Parameters &parameters,
+                                const QString &identityColumn);
+    // Makes the unit's work durable; afterwards the unit takes no statements.
+    void commit();
+
+private:
+    void begin();
+
+    DatabaseFrame m_frame;
+    bool m_open = false;
 };
 
 // The database steps, each in a frame of its own.
@@ -112,12 +154,15 @@ qint32 FindInsertedIdentity(DatabaseHolder &holder, const QString &table, const 
                             const Parameters &parameters, const QString &identityColumn);
 
 // The settings dialog's "Test Connection": opens and closes a connection with
-// the given string and shows "Connection successful." or "Error connecting: "
-// + the error's message in a message box.
-void TestConnection(DatabaseHolder &holder, const QString &connectionString, QWidget *parent = nullptr);
-void TestConnection(const QString &connectionString, QWidget *parent = nullptr);
+// the given string (also when not saved yet). The message is "Connection
+// successful." or "Error connecting: " + the error's message.
+struct ConnectionTestResult {
+    bool succeeded = false;
+    QString message;
+};
+ConnectionTestResult TestConnection(DatabaseHolder &holder, const QString &connectionString);
 
 // The program's first database access at start-up: the item type
 // catalogue's load statement in the standard frame, result discarded.
 // Throws DatabaseError when the database cannot be read.
-void ProbeDatabaseAtStartup();
+void ProbeDatabaseAtStartup(const ProgramSettings &settings);

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "app/Application.h"
-#include "app/shell/ScriptedMessageBoxes.h"
+#include "ScriptedMessageBoxes.h"
 
 #include <QTimer>
 #include <QtTest>

@@ -1,9 +1,10 @@
 #include "TestEnvironment.h"
 
 #include "app/Main.h"
-#include "app/shell/Version.h"
 #include "config/IniFile.h"
+#include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
+#include "shell/Version.h"
 
 #include <QGroupBox>
 #include <QMenuBar>
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(PageId)
 
 namespace {
 
@@ -27,9 +30,9 @@ QStringList actionTexts(const QMenu *menu)
 QList<QToolButton *> pressedButtons(const TFormMain &window)
 {
     QList<QToolButton *> pressed;
-    for (int page = 0; page < TFormMain::PageCount; ++page) {
-        if (window.pageButton(TFormMain::Page(page))->isChecked())
-            pressed.append(window.pageButton(TFormMain::Page(page)));
+    for (PageId page : window.pageIds()) {
+        if (window.pageButton(page)->isChecked())
+            pressed.append(window.pageButton(page));
     }
     return pressed;
 }
@@ -58,6 +61,7 @@ class MainWindowTest : public QObject {
 
 private Q_SLOTS:
     void init() { removeSettingsFile(); }
+    void cleanup() { m_window.reset(); }
     void captionMenusAndToolbar();
     void customersPageInFrontAtStart();
     void pageSwitching_data();
@@ -68,11 +72,24 @@ private Q_SLOTS:
     void windowStyleStoredAtExit_data();
     void windowStyleStoredAtExit();
     void optionsSectionRoundTrip();
+
+private:
+    TFormMain &makeWindow();
+
+    ProgramSettings m_settings{ProgramSettings::Environment{QStringLiteral("STUDIO1"), QString()}};
+    std::unique_ptr<TFormMain> m_window;
 };
+
+TFormMain &MainWindowTest::makeWindow()
+{
+    m_window.reset();
+    m_window = std::make_unique<TFormMain>(m_settings);
+    return *m_window;
+}
 
 void MainWindowTest::captionMenusAndToolbar()
 {
-    TFormMain window;
+    TFormMain &window = makeWindow();
     QCOMPARE(window.windowTitle(), QStringLiteral("Kalvora ") + ProgramVersionText());
     QVERIFY(window.minimumWidth() >= 1024 && window.minimumHeight() >= 768);
 
@@ -102,67 +119,77 @@ void MainWindowTest::captionMenusAndToolbar()
         buttonsInToolbarOrder.append(button->objectName());
     }
     QCOMPARE(buttonsInToolbarOrder, expectedButtons);
-    QCOMPARE(window.ToolButtonContentManager->text(), QStringLiteral(" Order Content Manager  "));
-    QCOMPARE(window.ToolButtonCustomers->toolTip(), QStringLiteral("Customers"));
+    QCOMPARE(window.pageButton(PageId::ContentManager)->text(), QStringLiteral(" Order Content Manager  "));
+    QCOMPARE(window.pageButton(PageId::Customers)->toolTip(), QStringLiteral("Customers"));
     QCOMPARE(window.ImageListTabIcons.count(), 7);
     QCOMPARE(window.ImageListContentManagerButtons.count(), 5);
 }
 
 void MainWindowTest::customersPageInFrontAtStart()
 {
-    TFormMain window;
-    QCOMPARE(window.currentPage(), TFormMain::PageCustomers);
-    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.ToolButtonCustomers});
-    QCOMPARE(window.GroupBoxCustomers->title(), QStringLiteral(" Customers: "));
-    QVERIFY(QFontInfo(window.GroupBoxCustomers->font()).bold());
+    TFormMain &window = makeWindow();
+    QCOMPARE(window.currentPage(), PageId::Customers);
+    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(PageId::Customers)});
+    QCOMPARE(window.page(PageId::Customers)->title(), QStringLiteral(" Customers: "));
+    QCOMPARE(window.page(PageId::Customers)->objectName(), QStringLiteral("GroupBoxCustomers"));
+    QVERIFY(QFontInfo(window.page(PageId::Customers)->font()).bold());
 }
 
 void MainWindowTest::pageSwitching_data()
 {
-    QTest::addColumn<int>("page");
+    QTest::addColumn<PageId>("page");
+    QTest::addColumn<QString>("groupBoxName");
     QTest::addColumn<QString>("groupBoxCaption");
-    QTest::newRow("orders") << int(TFormMain::PageOrders) << QStringLiteral(" Orders: ");
-    QTest::newRow("invoices") << int(TFormMain::PageInvoices) << QStringLiteral(" Invoices: ");
-    QTest::newRow("content") << int(TFormMain::PageContentManager) << QStringLiteral(" Order Contents: ");
-    QTest::newRow("expenditure") << int(TFormMain::PageExpenditure) << QStringLiteral(" Expenditure: ");
-    QTest::newRow("reporting") << int(TFormMain::PageReporting) << QStringLiteral(" Reporting: ");
-    QTest::newRow("charts") << int(TFormMain::PageCharts) << QStringLiteral(" Charts: ");
-    QTest::newRow("customers") << int(TFormMain::PageCustomers) << QStringLiteral(" Customers: ");
+    QTest::newRow("orders") << PageId::Orders << QStringLiteral("GroupBoxOrders") << QStringLiteral(" Orders: ");
+    QTest::newRow("invoices") << PageId::Invoices << QStringLiteral("GroupBoxInvoices") << QStringLiteral(" Invoices: ");
+    QTest::newRow("content") << PageId::ContentManager << QStringLiteral("GroupBoxContentManager")
+                             << QStringLiteral(" Order Contents: ");
+    QTest::newRow("expenditure") << PageId::Expenditure << QStringLiteral("GroupBoxExpenditure")
+                                 << QStringLiteral(" Expenditure: ");
+    QTest::newRow("reporting") << PageId::Reporting << QStringLiteral("GroupBoxReporting")
+                               << QStringLiteral(" Reporting: ");
+    QTest::newRow("charts") << PageId::Charts << QStringLiteral("GroupBoxCharts") << QStringLiteral(" Charts: ");
+    QTest::newRow("customers") << PageId::Customers << QStringLiteral("GroupBoxCustomers")
+                               << QStringLiteral(" Customers: ");
 }
 
 void MainWindowTest::pageSwitching()
 {
-    QFETCH(int, page);
+    QFETCH(PageId, page);
+    QFETCH(QString, groupBoxName);
     QFETCH(QString, groupBoxCaption);
-    TFormMain window;
+    TFormMain &window = makeWindow();
     window.show();
     // Start from another page so that every row really switches.
-    window.ToolButtonChartsClick();
-    if (page == TFormMain::PageCharts)
-        window.ToolButtonOrdersClick();
+    window.showPage(page == PageId::Charts ? PageId::Orders : PageId::Charts);
 
-    QTest::mouseClick(window.pageButton(TFormMain::Page(page)), Qt::LeftButton);
-    QCOMPARE(int(window.currentPage()), page);
-    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(TFormMain::Page(page))});
-    QGroupBox *front = window.pageGroupBox(TFormMain::Page(page));
+    QSignalSpy broughtToFront(window.page(page), &Page::broughtToFront);
+    QTest::mouseClick(window.pageButton(page), Qt::LeftButton);
+    QCOMPARE(broughtToFront.size(), 1);
+    QCOMPARE(window.currentPage(), page);
+    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(page)});
+    Page *front = window.page(page);
+    QCOMPARE(front->objectName(), groupBoxName);
     QCOMPARE(front->title(), groupBoxCaption);
     QVERIFY(front->isVisible());
-    for (int other = 0; other < TFormMain::PageCount; ++other) {
+    for (PageId other : window.pageIds()) {
         if (other != page)
-            QVERIFY(!window.pageGroupBox(TFormMain::Page(other))->isVisible());
+            QVERIFY(!window.page(other)->isVisible());
     }
 }
 
 void MainWindowTest::clickingThePressedButtonChangesNothing()
 {
-    TFormMain window;
+    TFormMain &window = makeWindow();
     window.show();
-    QTest::mouseClick(window.ToolButtonInvoices, Qt::LeftButton);
-    QTest::mouseClick(window.ToolButtonInvoices, Qt::LeftButton);
-    QCOMPARE(window.currentPage(), TFormMain::PageInvoices);
-    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.ToolButtonInvoices});
-    window.ToolButtonInvoicesClick();
-    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.ToolButtonInvoices});
+    QSignalSpy broughtToFront(window.page(PageId::Invoices), &Page::broughtToFront);
+    QTest::mouseClick(window.pageButton(PageId::Invoices), Qt::LeftButton);
+    QTest::mouseClick(window.pageButton(PageId::Invoices), Qt::LeftButton);
+    QCOMPARE(broughtToFront.size(), 1);
+    QCOMPARE(window.currentPage(), PageId::Invoices);
+    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(PageId::Invoices)});
+    window.showPage(PageId::Invoices);
+    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(PageId::Invoices)});
 }
 
 void MainWindowTest::windowStyleFromSettings_data()
@@ -180,7 +207,7 @@ void MainWindowTest::windowStyleFromSettings()
     QFETCH(QString, style);
     QFETCH(bool, maximized);
     writeWindowSection(style);
-    TFormMain window;
+    TFormMain &window = makeWindow();
     QCOMPARE(window.windowState().testFlag(Qt::WindowMaximized), maximized);
     if (!maximized) {
         QCOMPARE(window.width(), 1100);
@@ -202,9 +229,10 @@ void MainWindowTest::windowStyleStoredAtExit()
     QFETCH(int, state);
     QFETCH(QString, stored);
     {
-        TFormMain window;
+        TFormMain &window = makeWindow();
         window.show();
         window.setWindowState(Qt::WindowStates(state));
+        m_window.reset();
     }
     IniFile ini(GetSettingsFileName());
     QCOMPARE(ini.readString(QStringLiteral("Window"), QStringLiteral("Style"), QString()), stored);
@@ -222,11 +250,12 @@ void MainWindowTest::optionsSectionRoundTrip()
         QVERIFY(ini.save());
     }
     {
-        TFormMain window;
+        TFormMain &window = makeWindow();
         QCOMPARE(window.options().DisplayOnlyMatching, false);
         QCOMPARE(window.options().InvoicesFilterBy, 1);
         QCOMPARE(window.options().OrdersFilterBy, 1);
         window.options().OrdersFilterBy = 4;
+        m_window.reset();
     }
     IniFile ini(GetSettingsFileName());
     QCOMPARE(ini.readInteger(QStringLiteral("Options"), QStringLiteral("OrdersFilterBy"), -1), 4);

@@ -1,51 +1,28 @@
+#include "ScriptedDialogs.h"
+#include "ScriptedInteractions.h"
+#include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
 
 #include "app/Main.h"
 #include "app/StartUp.h"
-#include "app/shell/AboutBox.h"
-#include "app/shell/DialogStartupError.h"
-#include "app/shell/LinkLabel.h"
-#include "app/shell/ScriptedMessageBoxes.h"
 #include "config/IniFile.h"
-#include "config/Settings.h"
+#include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
-#include "db/CreateDatabase.h"
+#include "config/ui/Settings.h"
+#include "db/ui/CreateDatabase.h"
+#include "shell/AboutBox.h"
+#include "shell/DialogStartupError.h"
+#include "shell/LinkLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-
-// What the modal windows of one start looked like, in the order they came.
-struct StartRecord {
-    QStringList modalWindows;
-    QString startupError;
-    bool splashOpenDuringError = true;
-};
-
-// Answers each modal window of the start the way a first-time user would:
-// follows "Create new database now", presses "Create Database".
-void answerModalsAsFirstTimeUser(StartRecord &record, QTimer &poll)
-{
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&record] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || record.modalWindows.contains(modal->objectName()))
-            return;
-        record.modalWindows.append(modal->objectName());
-        if (auto *startup = qobject_cast<TFormErrorDialogStartup *>(modal)) {
-            record.startupError = startup->LabelErrorString->text();
-            record.splashOpenDuringError = IsAboutBoxShown();
-            QTest::mouseClick(startup->LabelHint3Link, Qt::LeftButton);
-        } else if (auto *create = qobject_cast<TFormCreateDatabase *>(modal)) {
-            create->ButtonCreateDatabase->click();
-        }
-    });
-    poll.start(20);
-}
 
 QStringList tablesOf(const QString &databaseFile)
 {
@@ -53,7 +30,8 @@ QStringList tablesOf(const QString &databaseFile)
     sqlite3 *handle = nullptr;
     if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement, nullptr);
+        sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
+                           &statement, nullptr);
         while (statement && sqlite3_step(statement) == SQLITE_ROW)
             tables.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
         sqlite3_finalize(statement);
@@ -62,56 +40,111 @@ QStringList tablesOf(const QString &databaseFile)
     return tables;
 }
 
+// The start-up error dialog answered by following one of its links.
+void followLink(ScriptedDialogs &dialogs, LinkLabel *TFormErrorDialogStartup::*link, QString *errorShown = nullptr,
+                bool *splashOpen = nullptr)
+{
+    dialogs.expect<TFormErrorDialogStartup>([=](TFormErrorDialogStartup &dialog) {
+        if (errorShown)
+            *errorShown = dialog.LabelErrorString->text();
+        if (splashOpen)
+            *splashOpen = IsAboutBoxShown();
+        Q_EMIT (dialog.*link)->clicked();
+        return dialog.result();
+    });
+}
+
 } // namespace
 
+// The program's start, on its real windows, with the user played by the
+// scripted modal seams.
 class StartUpTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void firstStartCreatesTheDatabaseAndNextStartIsClean();
+    void startupLinksOpenSettingsOrHelp();
+    void creationDialogIsMadeOnceAndKept();
 };
 
 void StartUpTest::firstStartCreatesTheDatabaseAndNextStartIsClean()
 {
     ScriptedMessageBoxes boxes;
     boxes.setNextAnswer(MessageButton::Yes);
-    StartRecord first;
+    ScriptedDialogs dialogs;
+    QString startupError;
+    bool splashOpenDuringError = true;
+    followLink(dialogs, &TFormErrorDialogStartup::LabelHint3Link, &startupError, &splashOpenDuringError);
+    dialogs.expect<TFormCreateDatabase>([](TFormCreateDatabase &dialog) {
+        dialog.FormShow();
+        dialog.ButtonCreateDatabase->click();
+        return dialog.result();
+    });
     {
-        QTimer poll;
-        answerModalsAsFirstTimeUser(first, poll);
-        CreateProgramWindows();
-        ShowMainWindow();
-        QVERIFY(FormMain && FormSettings);
-        QCOMPARE(FormMain->currentPage(), TFormMain::PageCustomers);
-        DestroyProgramWindows();
+        ProgramWindows windows;
+        windows.showMainWindow();
+        QCOMPARE(windows.mainWindow().currentPage(), PageId::Customers);
+        QCOMPARE(windows.settings().databaseName(), u"KalvoraDatabase"_s);
     }
-    QCOMPARE(first.modalWindows,
-             (QStringList{QStringLiteral("FormErrorDialogStartup"), QStringLiteral("FormCreateDatabase")}));
-    QVERIFY2(first.startupError.startsWith(QStringLiteral("Database 'KalvoraDatabase' does not exist.")),
-             qPrintable(first.startupError));
-    QVERIFY(first.startupError.endsWith(QLatin1Char('.')));
-    QVERIFY(!first.splashOpenDuringError);
+    QCOMPARE(dialogs.shown(), (QStringList{u"FormErrorDialogStartup"_s, u"FormCreateDatabase"_s}));
+    QVERIFY(dialogs.unexpected().isEmpty());
+    QVERIFY2(startupError.startsWith(u"Database 'KalvoraDatabase' does not exist."_s), qPrintable(startupError));
+    QVERIFY(startupError.endsWith(u'.'));
+    QVERIFY(!splashOpenDuringError);
     QCOMPARE(boxes.requests().size(), 1);
-    QVERIFY(boxes.lastText().contains(QStringLiteral("Set to use this database?")));
+    QVERIFY(boxes.lastText().contains(u"Set to use this database?"_s));
 
-    const QString databaseFile = DefaultDataFolder() + QStringLiteral("KalvoraDatabase.mdf");
+    const QString databaseFile = DefaultDataFolder() + u"KalvoraDatabase.mdf"_s;
     QVERIFY2(QFile::exists(databaseFile), qPrintable(databaseFile));
-    QVERIFY(tablesOf(databaseFile).size() >= 13);
+    QCOMPARE(tablesOf(databaseFile).size(), 13);
     IniFile ini(GetSettingsFileName());
-    QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("SQLDatabaseToUse"), QString()),
-             QStringLiteral("KalvoraDatabase"));
+    QCOMPARE(ini.readString(u"Settings"_s, u"SQLDatabaseToUse"_s, QString()), u"KalvoraDatabase"_s);
 
     // The next start reaches the database: no error dialog, no question.
-    StartRecord second;
+    ScriptedDialogs second;
     {
-        QTimer poll;
-        answerModalsAsFirstTimeUser(second, poll);
-        CreateProgramWindows();
-        ShowMainWindow();
-        DestroyProgramWindows();
+        ProgramWindows windows;
+        windows.showMainWindow();
     }
-    QVERIFY2(second.modalWindows.isEmpty(), qPrintable(second.modalWindows.join(QLatin1Char(','))));
+    QVERIFY2(second.shown().isEmpty(), qPrintable(second.shown().join(u',')));
     QCOMPARE(boxes.requests().size(), 1);
+}
+
+void StartUpTest::startupLinksOpenSettingsOrHelp()
+{
+    ScriptedDialogs dialogs;
+    ScriptedDesktop desktop;
+    ProgramWindows windows; // the database exists since the first test
+    followLink(dialogs, &TFormErrorDialogStartup::LabelHint2Link);
+    dialogs.expect<TFormSettings>([](TFormSettings &dialog) {
+        dialog.ButtonCancel->click();
+        return dialog.result();
+    });
+    windows.ShowStartupError(u"Database 'Elsewhere' does not exist"_s);
+    QCOMPARE(dialogs.shown(), (QStringList{u"FormErrorDialogStartup"_s, u"FormSettings"_s}));
+
+    followLink(dialogs, &TFormErrorDialogStartup::LabelHint1Link);
+    windows.ShowStartupError(u"Cannot reach the server"_s);
+    QCOMPARE(desktop.urls().size(), 1);
+    QVERIFY(desktop.urls().first().path().endsWith(u"/Help/index.html"_s));
+    QCOMPARE(desktop.urls().first().fragment(), u"database"_s);
+    QVERIFY(dialogs.unexpected().isEmpty());
+}
+
+void StartUpTest::creationDialogIsMadeOnceAndKept()
+{
+    ScriptedDialogs dialogs;
+    ProgramWindows windows;
+    QList<TFormCreateDatabase *> shown;
+    for (int time = 0; time < 2; ++time) {
+        dialogs.expect<TFormCreateDatabase>([&](TFormCreateDatabase &dialog) {
+            shown.append(&dialog);
+            return int(QDialog::Rejected);
+        });
+        windows.mainWindow().CreateNewDatabase1->trigger();
+    }
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first(), shown.last());
 }
 
 KALVORA_TEST_MAIN(StartUpTest)

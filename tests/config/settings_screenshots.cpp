@@ -1,8 +1,9 @@
 // Saves a picture of every page of the settings dialog, for looking at the
 // layout headless: settings_screenshots <folder>.
-#include "config/Settings.h"
+#include "config/ProgramSettings.h"
+#include "config/ui/Settings.h"
 
-#include "app/shell/ProgramFonts.h"
+#include "shell/ProgramFonts.h"
 
 #include "TestEnvironment.h"
 
@@ -24,9 +25,9 @@ int main(int argc, char **argv)
 
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
-    TFormSettings::Environment environment{QStringLiteral("STUDIO1"),
-                                           QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/")};
-    TFormSettings dialog(environment);
+    ProgramSettings settings(ProgramSettings::Environment{
+        QStringLiteral("STUDIO1"), QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/")});
+    TFormSettings dialog(settings);
     dialog.show();
     const QStringList names{QStringLiteral("mysql"),     QStringLiteral("datafolder"), QStringLiteral("studio"),
                             QStringLiteral("dialogs"),   QStringLiteral("currency"),   QStringLiteral("thumbnails"),

@@ -1,29 +1,33 @@
-#include "config/CurrencyList.h"
-#include "config/IniFile.h"
-#include "config/Settings.h"
-#include "config/SettingsFile.h"
-
-#include "app/shell/ScriptedMessageBoxes.h"
-
+#include "ScriptedInteractions.h"
+#include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
+
+#include "config/CurrencyList.h"
+#include "config/ProgramSettings.h"
+#include "config/SettingsFile.h"
+#include "config/ui/Settings.h"
+#include "shell/LinkLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
+// The settings dialog on its real widgets: it shows the program's settings
+// and every edit takes effect in them at once.
 class TestSettingsDialog : public QObject {
     Q_OBJECT
 
@@ -31,35 +35,32 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void defaultsOnStudio1WithoutFile();
-    void registersAsTheProgramsSettings();
-    void loadClampsAndIgnoresDamagedValues_data();
-    void loadClampsAndIgnoresDamagedValues();
-    void okCreatesUnicodeFileAndRoundTripsThroughTheWidgets();
-    void saveKeepsEightBitFileAndOtherSections();
+    void controlsShowTheSettingsAtCreation();
+    void editsTakeEffectAtOnce();
+    void okSavesWhatTheWidgetsShow();
     void cancelReReadsTheFileButTitleBarCloseKeepsEdits();
+    void showingTheDialogShowsChangesMadeElsewhere();
     void thumbnailDimensionChoiceSetsSpinEdits();
     void thumbnailSpinEditsSelectTheirEntry_data();
     void thumbnailSpinEditsSelectTheirEntry();
-    void dueIntervalFollowsBothSpinEdits();
-    void printingLanguagesComeFromTheFolder();
-    void missingLanguagesFolderGivesEmptyList();
-    void noticeSwitchedOffAndSaved_data();
-    void noticeSwitchedOffAndSaved();
-    void useDatabaseAndSaveStoresTheName();
-    void currencyFreeTextAndTrailingBlankEntries();
+    void printingLanguageListFollowsTheFolder();
+    void dataFolderChosenFromTheFolderDialog_data();
+    void dataFolderChosenFromTheFolderDialog();
+    void customizeLanguageLinkOpensTheHelpPage();
     void saveThatCannotBeDoneIsReported();
     void pageListBringsItsPageToTheFront();
     void testConnectionUsesTheEditedString();
     void currencyListHasEveryEntry();
+    void everyInputHasACaption();
 
 private:
-    std::unique_ptr<TFormSettings> makeDialog();
+    void makeDialog();
     static void writeSettingsFile(const QByteArray &bytes);
-    static QByteArray settingsFileBytes();
 
     std::unique_ptr<QTemporaryDir> m_languages;
     QString m_languagesFolder;
+    std::unique_ptr<ProgramSettings> m_settings;
+    std::unique_ptr<TFormSettings> m_dialog;
 };
 
 void TestSettingsDialog::init()
@@ -78,12 +79,16 @@ void TestSettingsDialog::init()
 
 void TestSettingsDialog::cleanup()
 {
+    m_dialog.reset();
+    m_settings.reset();
     m_languages.reset();
 }
 
-std::unique_ptr<TFormSettings> TestSettingsDialog::makeDialog()
+void TestSettingsDialog::makeDialog()
 {
-    return std::make_unique<TFormSettings>(TFormSettings::Environment{QStringLiteral("STUDIO1"), m_languagesFolder});
+    m_dialog.reset();
+    m_settings = std::make_unique<ProgramSettings>(ProgramSettings::Environment{u"STUDIO1"_s, m_languagesFolder});
+    m_dialog = std::make_unique<TFormSettings>(*m_settings);
 }
 
 void TestSettingsDialog::writeSettingsFile(const QByteArray &bytes)
@@ -93,224 +98,153 @@ void TestSettingsDialog::writeSettingsFile(const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray TestSettingsDialog::settingsFileBytes()
-{
-    QFile file(GetSettingsFileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void TestSettingsDialog::defaultsOnStudio1WithoutFile()
+void TestSettingsDialog::controlsShowTheSettingsAtCreation()
 {
     QDir(DefaultDataFolder()).removeRecursively();
-    auto dialog = makeDialog();
-    QVERIFY(dialog->EditMySQLConnectionString->text().contains(QStringLiteral("Data Source=\"STUDIO1\\SQLEXPRESS\";")));
-    QCOMPARE(dialog->connectionString(), DefaultConnectionString(QStringLiteral("STUDIO1")));
-    QCOMPARE(dialog->databaseName(), QStringLiteral("KalvoraDatabase"));
-    QCOMPARE(dialog->dataFolder(), kalvora::test::isolatedHome() + QStringLiteral("/Kalvora Data/"));
-    QVERIFY(QFileInfo(DefaultDataFolder()).isDir());
-    QCOMPARE(dialog->thumbnailWidth(), 160);
-    QCOMPARE(dialog->thumbnailHeight(), 120);
-    QCOMPARE(dialog->ComboBoxThumbnailDimensions->currentText(), QStringLiteral("Default 160 x 120"));
-    QCOMPARE(dialog->defaultDueDays(), 7);
-    QCOMPARE(dialog->defaultDueHours(), 0);
-    QCOMPARE(dialog->defaultDueTime(), 7.0);
-    QCOMPARE(dialog->printingCopies(), 2);
-    QCOMPARE(dialog->printingLanguage(), QStringLiteral("English"));
-    QCOMPARE(dialog->currency(), QStringLiteral("USD America (United States of America), Dollars"));
-    QCOMPARE(dialog->currencyCode(), QStringLiteral("USD"));
-    QVERIFY(dialog->useQuillanexDialog());
-    QVERIFY(!dialog->RadioButtonWindowsDialog->isChecked());
-    QVERIFY(dialog->printHeaderOnReport());
-    QVERIFY(dialog->isNoticeEnabled(SuccessNoticeKind::Add));
-    QVERIFY(dialog->isNoticeEnabled(SuccessNoticeKind::Update));
-    QCOMPARE(dialog->vatDefaultIndex(), 6);
-    QCOMPARE(dialog->ComboBoxVATs->currentText(), QStringLiteral("0"));
-    QCOMPARE(dialog->paymentModeDefaultIndex(), -1);
-    QCOMPARE(dialog->GetPrintingLanguageFileName(), m_languagesFolder + QStringLiteral("English.txt"));
-    QCOMPARE(GetPrintingLanguageFileName(), m_languagesFolder + QStringLiteral("English.txt"));
-    // Reading never creates the file.
+    writeSettingsFile("[Settings]\nQuillanex=0\nCurrency=HUF Hungary, Forint\n[Thumbnails]\nWidth=450\nHeight=400\n"
+                      "[Orders]\nDefaultDueDays=3\nDefaultDueHours=4\n[Printing]\nPrintingLanguage=hungarian\nCopies=5\n"
+                      "[VAT]\nDefaultIndex=2\n[PaymentModes]\nDefaultIndex=3\n");
+    makeDialog();
+    QVERIFY(QFileInfo(DefaultDataFolder()).isDir()); // made at creation
+    const TFormSettings &d = *m_dialog;
+    QCOMPARE(d.PageMySQL->EditMySQLConnectionString->text(), DefaultConnectionString(u"STUDIO1"_s));
+    QCOMPARE(d.PageMySQL->EditDatabaseNameToUse->text(), u"KalvoraDatabase"_s);
+    QCOMPARE(d.PageDataFolder->EditDataFolder->text(), DefaultDataFolder());
+    QVERIFY(d.PageDialogs->RadioButtonWindowsDialog->isChecked());
+    QVERIFY(!d.PageDialogs->RadioButtonQuillanexDialog->isChecked());
+    QCOMPARE(d.PageCurrency->ComboBoxCurrency->currentText(), u"HUF Hungary, Forint"_s);
+    QCOMPARE(d.PageCurrency->SpinEditDefaultDueDays->value(), 3);
+    QCOMPARE(d.PageCurrency->SpinEditDefaultDueHours->value(), 4);
+    QCOMPARE(d.PageCurrency->ComboBoxVATs->currentText(), u"10"_s);
+    QCOMPARE(d.PageCurrency->ComboBoxPaymentModes->currentText(), u"PayPal"_s);
+    QCOMPARE(d.PageThumbnails->SpinEditThumbnailWidth->value(), 450);
+    QCOMPARE(d.PageThumbnails->ComboBoxThumbnailDimensions->currentText(), u"Large 450 x 400"_s);
+    QCOMPARE(d.PagePrintingOptions->ComboBoxPrintingLanguage->currentText(), u"Hungarian"_s);
+    QCOMPARE(d.PagePrintingOptions->SpinEditPrintingCopies->value(), 5);
+    QVERIFY(d.PageNotices->CheckBoxNoticeSuccesAddDB->isChecked());
+    QCOMPARE(d.GetPrintingLanguageFileName(), m_languagesFolder + u"Hungarian.txt"_s);
+}
+
+void TestSettingsDialog::editsTakeEffectAtOnce()
+{
+    makeDialog();
+    TFormSettings &d = *m_dialog;
+    d.PageMySQL->EditDatabaseNameToUse->setText(u"Unsaved"_s);
+    d.PageDataFolder->EditDataFolder->setText(u"/srv/kalvora/"_s);
+    d.PageDialogs->RadioButtonWindowsDialog->setChecked(true);
+    d.PageCurrency->ComboBoxCurrency->setCurrentIndex(
+        d.PageCurrency->ComboBoxCurrency->findText(u"EUR Germany, Euro"_s));
+    d.PageCurrency->SpinEditDefaultDueDays->setValue(2);
+    d.PageCurrency->SpinEditDefaultDueHours->setValue(5);
+    d.PageCurrency->ComboBoxVATs->setCurrentIndex(1);
+    d.PageThumbnails->SpinEditThumbnailHeight->setValue(300);
+    d.PagePrintingOptions->CheckBoxPrintingPrintHeaderOnReport->setChecked(false);
+    d.PagePrintingOptions->ComboBoxPrintingLanguage->setCurrentIndex(1);
+    d.PagePrintingOptions->SpinEditPrintingCopies->setValue(9);
+    d.PageNotices->CheckBoxNoticeSuccesUpdateDB->setChecked(false);
+
+    const ProgramSettings &s = *m_settings;
+    QCOMPARE(s.databaseName(), u"Unsaved"_s);
+    QCOMPARE(s.dataFolder(), u"/srv/kalvora/"_s);
+    QVERIFY(!s.useQuillanexDialog());
+    QCOMPARE(s.currencyCode(), u"EUR"_s);
+    QCOMPARE(s.defaultDueTime(), 53.0 / 24.0);
+    QCOMPARE(s.vatDefaultIndex(), 1);
+    QCOMPARE(s.thumbnailHeight(), 300);
+    QVERIFY(!s.printHeaderOnReport());
+    QCOMPARE(s.printingLanguage(), u"Hungarian"_s);
+    QCOMPARE(s.printingCopies(), 9);
+    QVERIFY(!s.isNoticeEnabled(SuccessNoticeKind::Update));
+    QVERIFY(s.isNoticeEnabled(SuccessNoticeKind::Add));
+    // Nothing is stored until OK.
     QVERIFY(!QFile::exists(GetSettingsFileName()));
 }
 
-void TestSettingsDialog::registersAsTheProgramsSettings()
+void TestSettingsDialog::okSavesWhatTheWidgetsShow()
 {
-    {
-        auto dialog = makeDialog();
-        QCOMPARE(FormSettings, dialog.get());
-        QCOMPARE(databaseSettings(), static_cast<DatabaseSettingsSource *>(dialog.get()));
-        dialog->EditDatabaseNameToUse->setText(QStringLiteral("Unsaved"));
-        QCOMPARE(databaseSettings()->databaseName(), QStringLiteral("Unsaved"));
-    }
-    QVERIFY(FormSettings == nullptr);
-    QVERIFY(databaseSettings() == nullptr);
-}
+    makeDialog();
+    m_dialog->PageMySQL->EditDatabaseNameToUse->setText(u"Stúdió"_s);
+    m_dialog->PageThumbnails->SpinEditThumbnailWidth->setValue(300);
+    QSignalSpy confirmed(m_dialog.get(), &TFormSettings::settingsConfirmed);
+    m_dialog->show();
+    QTest::mouseClick(m_dialog->ButtonOK, Qt::LeftButton);
+    QCOMPARE(confirmed.count(), 1);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
 
-void TestSettingsDialog::loadClampsAndIgnoresDamagedValues_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("copies");
-    QTest::addColumn<bool>("quillanex");
-    QTest::newRow("width 5000, copies 0") << QByteArray("[Thumbnails]\nWidth=5000\n[Printing]\nCopies=0\n")
-                                          << 2560 << 120 << 1 << true;
-    QTest::newRow("too small") << QByteArray("[Thumbnails]\nWidth=1\nHeight=-5\n[Printing]\nCopies=-3\n") << 50
-                               << 50 << 1 << true;
-    QTest::newRow("too large") << QByteArray("[Thumbnails]\nHeight=9000\n[Printing]\nCopies=1000\n") << 160
-                               << 2048 << 100 << true;
-    QTest::newRow("not integers") << QByteArray("[Thumbnails]\nWidth=wide\nHeight=12.5\n[Printing]\nCopies=two\n"
-                                                "[Settings]\nQuillanex=yes\n")
-                                  << 160 << 120 << 2 << true;
-    QTest::newRow("windows dialogs") << QByteArray("[Settings]\nQuillanex=0\n") << 160 << 120 << 2 << false;
-    QTest::newRow("damaged unicode file") << QByteArray("\xFF\xFE\x5B\x00\x54", 5) << 160 << 120 << 2 << true;
-}
-
-void TestSettingsDialog::loadClampsAndIgnoresDamagedValues()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(int, copies);
-    QFETCH(bool, quillanex);
-    writeSettingsFile(file);
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->thumbnailWidth(), width);
-    QCOMPARE(dialog->thumbnailHeight(), height);
-    QCOMPARE(dialog->printingCopies(), copies);
-    QCOMPARE(dialog->useQuillanexDialog(), quillanex);
-    QCOMPARE(dialog->RadioButtonWindowsDialog->isChecked(), !quillanex);
-}
-
-void TestSettingsDialog::okCreatesUnicodeFileAndRoundTripsThroughTheWidgets()
-{
-    const QString currency = QStringLiteral("HUF Hungary, Forint");
-    {
-        auto dialog = makeDialog();
-        dialog->EditMySQLConnectionString->setText(QStringLiteral("Data Source=\"OTHER\\SQLEXPRESS\""));
-        dialog->EditDatabaseNameToUse->setText(QStringLiteral("Stúdió"));
-        dialog->EditDataFolder->setText(QStringLiteral("/srv/kalvora/"));
-        dialog->RadioButtonWindowsDialog->setChecked(true);
-        dialog->ComboBoxCurrency->setCurrentIndex(dialog->ComboBoxCurrency->findText(currency));
-        dialog->CheckBoxNoticeSuccesUpdateDB->setChecked(false);
-        dialog->SpinEditThumbnailWidth->setValue(300);
-        dialog->SpinEditThumbnailHeight->setValue(200);
-        dialog->SpinEditDefaultDueDays->setValue(3);
-        dialog->SpinEditDefaultDueHours->setValue(4);
-        dialog->CheckBoxPrintingPrintHeaderOnReport->setChecked(false);
-        dialog->ComboBoxPrintingLanguage->setCurrentText(QStringLiteral("Hungarian"));
-        dialog->SpinEditPrintingCopies->setValue(5);
-        dialog->ComboBoxVATs->setCurrentIndex(2);
-        dialog->ComboBoxPaymentModes->setCurrentIndex(3);
-        QSignalSpy confirmed(dialog.get(), &TFormSettings::settingsConfirmed);
-        dialog->show();
-        QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
-        QCOMPARE(confirmed.count(), 1);
-        QVERIFY(!dialog->isVisible());
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    }
-
-    const QByteArray bytes = settingsFileBytes();
-    QVERIFY(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
-    QCOMPARE(bytes.size() % 2, 0);
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
-    const QString text = decoder.decode(bytes.mid(2));
-    QVERIFY(!decoder.hasError());
-    QVERIFY(text.contains(QStringLiteral("SQLDatabaseToUse=Stúdió")));
-    QVERIFY(!bytes.contains("[Settings]"));
-
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->connectionString(), QStringLiteral("Data Source=\"OTHER\\SQLEXPRESS\""));
-    QCOMPARE(dialog->databaseName(), QStringLiteral("Stúdió"));
-    QCOMPARE(dialog->dataFolder(), QStringLiteral("/srv/kalvora/"));
-    QVERIFY(!dialog->useQuillanexDialog());
-    QCOMPARE(dialog->currency(), currency);
-    QCOMPARE(dialog->currencyCode(), QStringLiteral("HUF"));
-    QVERIFY(dialog->isNoticeEnabled(SuccessNoticeKind::Add));
-    QVERIFY(!dialog->isNoticeEnabled(SuccessNoticeKind::Update));
-    QCOMPARE(dialog->thumbnailWidth(), 300);
-    QCOMPARE(dialog->thumbnailHeight(), 200);
-    QCOMPARE(dialog->ComboBoxThumbnailDimensions->currentText(), QStringLiteral("Custom"));
-    QCOMPARE(dialog->defaultDueDays(), 3);
-    QCOMPARE(dialog->defaultDueHours(), 4);
-    QCOMPARE(dialog->defaultDueTime(), 3.0 + 4.0 / 24.0);
-    QVERIFY(!dialog->printHeaderOnReport());
-    QCOMPARE(dialog->printingLanguage(), QStringLiteral("Hungarian"));
-    QCOMPARE(dialog->printingCopies(), 5);
-    QCOMPARE(dialog->vatDefaultIndex(), 2);
-    QCOMPARE(dialog->paymentModeDefaultIndex(), 3);
-    QCOMPARE(dialog->ComboBoxPaymentModes->currentText(), QStringLiteral("PayPal"));
-}
-
-void TestSettingsDialog::saveKeepsEightBitFileAndOtherSections()
-{
-    // The main window wrote first: an 8-bit file with its own sections.
-    const QByteArray mainWindowPart = "[Window]\nLeft=10\nStyle=wsNormal\n; kept\n[Options]\nOrdersFilterBy=4\n";
-    writeSettingsFile(mainWindowPart + "[Printing]\nCopies=3\n");
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->printingCopies(), 3);
-    dialog->SpinEditPrintingCopies->setValue(4);
-    QVERIFY(dialog->SaveSettings());
-
-    const QByteArray bytes = settingsFileBytes();
-    QVERIFY(bytes.startsWith(QByteArray(mainWindowPart + "[Printing]\nCopies=4\n")));
-    const IniFile ini(GetSettingsFileName());
-    QCOMPARE(ini.encoding(), IniEncoding::Utf8);
-    QCOMPARE(ini.readInteger(QStringLiteral("Options"), QStringLiteral("OrdersFilterBy"), 0), 4);
-    QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("SQLDatabaseToUse"), QString()),
-             QStringLiteral("KalvoraDatabase"));
+    makeDialog();
+    QCOMPARE(m_dialog->PageMySQL->EditDatabaseNameToUse->text(), u"Stúdió"_s);
+    QCOMPARE(m_dialog->PageThumbnails->SpinEditThumbnailWidth->value(), 300);
+    QCOMPARE(m_dialog->PageThumbnails->ComboBoxThumbnailDimensions->currentText(), u"Custom"_s);
 }
 
 void TestSettingsDialog::cancelReReadsTheFileButTitleBarCloseKeepsEdits()
 {
     writeSettingsFile("[Settings]\nSQLConnectionString=Stored\n[Thumbnails]\nWidth=450\nHeight=400\n");
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->ComboBoxThumbnailDimensions->currentIndex(), 3);
+    makeDialog();
+    QCOMPARE(m_dialog->PageThumbnails->ComboBoxThumbnailDimensions->currentIndex(), 3);
 
-    dialog->show();
-    dialog->EditMySQLConnectionString->setText(QStringLiteral("Edited"));
-    dialog->SpinEditThumbnailWidth->setValue(500);
-    QSignalSpy cancelled(dialog.get(), &TFormSettings::settingsCancelled);
-    QTest::mouseClick(dialog->ButtonCancel, Qt::LeftButton);
+    m_dialog->show();
+    m_dialog->PageMySQL->EditMySQLConnectionString->setText(u"Edited"_s);
+    m_dialog->PageThumbnails->SpinEditThumbnailWidth->setValue(500);
+    QSignalSpy cancelled(m_dialog.get(), &TFormSettings::settingsCancelled);
+    QTest::mouseClick(m_dialog->ButtonCancel, Qt::LeftButton);
     QCOMPARE(cancelled.count(), 1);
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(dialog->connectionString(), QStringLiteral("Stored"));
-    QCOMPARE(dialog->thumbnailWidth(), 450);
-    QCOMPARE(dialog->ComboBoxThumbnailDimensions->currentIndex(), 3);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_settings->connectionString(), u"Stored"_s);
+    QCOMPARE(m_dialog->PageMySQL->EditMySQLConnectionString->text(), u"Stored"_s);
+    QCOMPARE(m_settings->thumbnailWidth(), 450);
+    QCOMPARE(m_dialog->PageThumbnails->ComboBoxThumbnailDimensions->currentIndex(), 3);
 
-    const QByteArray before = settingsFileBytes();
-    dialog->show();
-    dialog->EditMySQLConnectionString->setText(QStringLiteral("Edited again"));
-    dialog->close();
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(dialog->connectionString(), QStringLiteral("Edited again"));
-    QCOMPARE(settingsFileBytes(), before);
+    QFile file(GetSettingsFileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    m_dialog->show();
+    m_dialog->PageMySQL->EditMySQLConnectionString->setText(u"Edited again"_s);
+    m_dialog->close();
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_settings->connectionString(), u"Edited again"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestSettingsDialog::showingTheDialogShowsChangesMadeElsewhere()
+{
+    makeDialog();
+    // A new database chosen in the creation dialog; a notice switched off.
+    m_settings->setDatabaseName(u"NewStudio"_s);
+    m_settings->setNoticeEnabled(SuccessNoticeKind::Add, false);
+    m_dialog->show();
+    QCOMPARE(m_dialog->PageMySQL->EditDatabaseNameToUse->text(), u"NewStudio"_s);
+    QVERIFY(!m_dialog->PageNotices->CheckBoxNoticeSuccesAddDB->isChecked());
 }
 
 void TestSettingsDialog::thumbnailDimensionChoiceSetsSpinEdits()
 {
-    auto dialog = makeDialog();
-    QComboBox *dimensions = dialog->ComboBoxThumbnailDimensions;
+    makeDialog();
+    QComboBox *dimensions = m_dialog->PageThumbnails->ComboBoxThumbnailDimensions;
     auto choose = [dimensions](int entry) {
         dimensions->setCurrentIndex(entry);
         Q_EMIT dimensions->activated(entry);
     };
     choose(3);
-    QCOMPARE(dialog->thumbnailWidth(), 450);
-    QCOMPARE(dialog->thumbnailHeight(), 400);
-    QCOMPARE(dimensions->currentText(), QStringLiteral("Large 450 x 400"));
+    QCOMPARE(m_settings->thumbnailWidth(), 450);
+    QCOMPARE(m_settings->thumbnailHeight(), 400);
+    QCOMPARE(dimensions->currentText(), u"Large 450 x 400"_s);
 
-    dialog->SpinEditThumbnailWidth->setValue(450);
-    dialog->SpinEditThumbnailHeight->setValue(401);
-    QCOMPARE(dimensions->currentText(), QStringLiteral("Custom"));
+    m_dialog->PageThumbnails->SpinEditThumbnailWidth->setValue(450);
+    m_dialog->PageThumbnails->SpinEditThumbnailHeight->setValue(401);
+    QCOMPARE(dimensions->currentText(), u"Custom"_s);
 
     choose(0);
-    QCOMPARE(dialog->thumbnailWidth(), 100);
-    QCOMPARE(dialog->thumbnailHeight(), 80);
+    QCOMPARE(m_settings->thumbnailWidth(), 100);
+    QCOMPARE(m_settings->thumbnailHeight(), 80);
     QCOMPARE(dimensions->currentIndex(), 0);
 
     choose(4); // "Custom" changes nothing
-    QCOMPARE(dialog->thumbnailWidth(), 100);
-    QCOMPARE(dialog->thumbnailHeight(), 80);
+    QCOMPARE(m_settings->thumbnailWidth(), 100);
+    QCOMPARE(m_settings->thumbnailHeight(), 80);
 }
 
 void TestSettingsDialog::thumbnailSpinEditsSelectTheirEntry_data()
@@ -333,184 +267,155 @@ void TestSettingsDialog::thumbnailSpinEditsSelectTheirEntry()
     QFETCH(int, entry);
     writeSettingsFile("[Thumbnails]\nWidth=" + QByteArray::number(width) + "\nHeight=" + QByteArray::number(height)
                       + "\n");
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->ComboBoxThumbnailDimensions->currentIndex(), entry);
-    QCOMPARE(dialog->thumbnailWidth(), width);
-    QCOMPARE(dialog->thumbnailHeight(), height);
+    makeDialog();
+    QCOMPARE(m_dialog->PageThumbnails->ComboBoxThumbnailDimensions->currentIndex(), entry);
+    QCOMPARE(m_dialog->PageThumbnails->SpinEditThumbnailWidth->value(), width);
+    QCOMPARE(m_dialog->PageThumbnails->SpinEditThumbnailHeight->value(), height);
 }
 
-void TestSettingsDialog::dueIntervalFollowsBothSpinEdits()
+void TestSettingsDialog::printingLanguageListFollowsTheFolder()
 {
-    auto dialog = makeDialog();
-    dialog->SpinEditDefaultDueDays->setValue(2);
-    dialog->SpinEditDefaultDueHours->setValue(5);
-    QCOMPARE(dialog->defaultDueTime(), 53.0 / 24.0);
-    const QDateTime start(QDate(2024, 3, 1), QTime(10, 30));
-    QCOMPARE(dialog->defaultDueDate(start), start.addSecs(53 * 3600));
-
-    dialog->SpinEditDefaultDueDays->setValue(0);
-    QCOMPARE(dialog->defaultDueTime(), 5.0 / 24.0);
-
-    // A load recomputes it as well.
-    writeSettingsFile("[Orders]\nDefaultDueDays=1\nDefaultDueHours=-6\n");
-    dialog->LoadSettings();
-    QCOMPARE(dialog->defaultDueTime(), 0.75);
-}
-
-void TestSettingsDialog::printingLanguagesComeFromTheFolder()
-{
-    for (const char *name : {"English.bak", "Readme.md", ".Hidden.txt"}) {
-        QFile file(m_languagesFolder + QString::fromLatin1(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    writeSettingsFile("[Printing]\nPrintingLanguage=hungarian\n");
-    auto dialog = makeDialog();
-    QStringList items;
-    for (int i = 0; i < dialog->ComboBoxPrintingLanguage->count(); ++i)
-        items.append(dialog->ComboBoxPrintingLanguage->itemText(i));
-    QCOMPARE(items, (QStringList{QStringLiteral(".Hidden"), QStringLiteral("English"), QStringLiteral("Hungarian")}));
-    QCOMPARE(dialog->printingLanguage(), QStringLiteral("Hungarian"));
-    QCOMPARE(dialog->GetPrintingLanguageFileName(), m_languagesFolder + QStringLiteral("Hungarian.txt"));
-
     writeSettingsFile("[Printing]\nPrintingLanguage=French\n");
-    dialog->LoadSettings();
-    QCOMPARE(dialog->ComboBoxPrintingLanguage->currentIndex(), -1);
-    QCOMPARE(dialog->GetPrintingLanguageFileName(), m_languagesFolder + QStringLiteral(".txt"));
+    makeDialog();
+    QComboBox *languages = m_dialog->PagePrintingOptions->ComboBoxPrintingLanguage;
+    QCOMPARE(languages->count(), 2);
+    QCOMPARE(languages->currentIndex(), -1);
+    QCOMPARE(m_dialog->GetPrintingLanguageFileName(), m_languagesFolder + u".txt"_s);
+
+    QFile file(m_languagesFolder + u"German.txt"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    m_dialog->LoadPrintingLanguageFiles();
+    QCOMPARE(languages->count(), 3);
+    languages->setCurrentIndex(1);
+    QCOMPARE(m_dialog->GetPrintingLanguageFileName(), m_languagesFolder + u"German.txt"_s);
 }
 
-void TestSettingsDialog::missingLanguagesFolderGivesEmptyList()
+void TestSettingsDialog::dataFolderChosenFromTheFolderDialog_data()
 {
-    m_languagesFolder = m_languages->path() + QStringLiteral("/Missing/");
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->ComboBoxPrintingLanguage->count(), 0);
-    QCOMPARE(dialog->GetPrintingLanguageFileName(), m_languagesFolder + QStringLiteral(".txt"));
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("cancelled") << QStringList() << QString();
+    QTest::newRow("chosen") << QStringList{u"/srv/photos"_s} << u"/srv/photos/"_s;
 }
 
-void TestSettingsDialog::noticeSwitchedOffAndSaved_data()
+void TestSettingsDialog::dataFolderChosenFromTheFolderDialog()
 {
-    QTest::addColumn<bool>("add");
-    QTest::newRow("add") << true;
-    QTest::newRow("update") << false;
+    QFETCH(QStringList, answer);
+    QFETCH(QString, folder);
+    makeDialog();
+    const QString before = m_settings->dataFolder();
+    ScriptedFileDialogs files;
+    files.setNextAnswer(answer);
+    QTest::mouseClick(m_dialog->PageDataFolder->Button1, Qt::LeftButton);
+    QCOMPARE(files.requests().size(), 1);
+    QCOMPARE(files.requests().first().kind, FileDialogRequest::Folder);
+    QCOMPARE(files.requests().first().directory, before);
+    QCOMPARE(m_settings->dataFolder(), folder.isEmpty() ? before : folder);
+    QCOMPARE(m_dialog->PageDataFolder->EditDataFolder->text(), m_settings->dataFolder());
 }
 
-void TestSettingsDialog::noticeSwitchedOffAndSaved()
+void TestSettingsDialog::customizeLanguageLinkOpensTheHelpPage()
 {
-    QFETCH(bool, add);
-    auto dialog = makeDialog();
-    SuccessNoticeSwitches *switches = dialog.get();
-    const SuccessNoticeKind kind = add ? SuccessNoticeKind::Add : SuccessNoticeKind::Update;
-    const SuccessNoticeKind other = add ? SuccessNoticeKind::Update : SuccessNoticeKind::Add;
-    switches->switchNoticeOffAndSave(kind);
-    QVERIFY(!switches->isNoticeEnabled(kind));
-    QVERIFY(switches->isNoticeEnabled(other));
-    QVERIFY(!(add ? dialog->CheckBoxNoticeSuccesAddDB : dialog->CheckBoxNoticeSuccesUpdateDB)->isChecked());
-
-    const IniFile ini(GetSettingsFileName());
-    QCOMPARE(ini.encoding(), IniEncoding::Utf16LE);
-    QCOMPARE(ini.readBool(QStringLiteral("Settings"), QStringLiteral("NoticeSuccesAddDB"), true), !add);
-    QCOMPARE(ini.readBool(QStringLiteral("Settings"), QStringLiteral("NoticeSuccesUpdateDB"), true), add);
-    auto reread = makeDialog();
-    QVERIFY(!reread->isNoticeEnabled(kind));
-    QVERIFY(reread->isNoticeEnabled(other));
-}
-
-void TestSettingsDialog::useDatabaseAndSaveStoresTheName()
-{
-    auto dialog = makeDialog();
-    DatabaseSettingsSource *source = dialog.get();
-    source->useDatabaseAndSave(QStringLiteral("NewStudioDatabase"));
-    QCOMPARE(source->databaseName(), QStringLiteral("NewStudioDatabase"));
-    QCOMPARE(IniFile(GetSettingsFileName()).readString(QStringLiteral("Settings"), QStringLiteral("SQLDatabaseToUse"),
-                                                       QString()),
-             QStringLiteral("NewStudioDatabase"));
-}
-
-void TestSettingsDialog::currencyFreeTextAndTrailingBlankEntries()
-{
-    writeSettingsFile("[Settings]\nCurrency=ABC Nowhere, Shells\n");
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->currency(), QStringLiteral("ABC Nowhere, Shells"));
-    QCOMPARE(dialog->currencyCode(), QStringLiteral("ABC"));
-
-    // An entry that ends with a blank comes back as the same entry.
-    const int benin = dialog->ComboBoxCurrency->findText(
-        QStringLiteral("XOF Benin, Communauté Financière Africaine Francs "));
-    QVERIFY(benin >= 0);
-    dialog->ComboBoxCurrency->setCurrentIndex(benin);
-    QVERIFY(dialog->SaveSettings());
-    auto reread = makeDialog();
-    QCOMPARE(reread->ComboBoxCurrency->currentIndex(), benin);
-    QCOMPARE(reread->currencyCode(), QStringLiteral("XOF"));
+    makeDialog();
+    ScriptedDesktop desktop;
+    Q_EMIT m_dialog->PagePrintingOptions->LabelLinkCustomizeLanguage->clicked();
+    QCOMPARE(desktop.urls().size(), 1);
+    QVERIFY(desktop.urls().first().isLocalFile());
+    QVERIFY(desktop.urls().first().path().endsWith(u"/Help/index.html"_s));
+    QCOMPARE(desktop.urls().first().fragment(), u"printing-language"_s);
 }
 
 void TestSettingsDialog::saveThatCannotBeDoneIsReported()
 {
     const QString fileName = GetSettingsFileName();
-    auto dialog = makeDialog();
+    makeDialog();
     QVERIFY(QDir().mkpath(fileName)); // a folder takes the file's name
     ScriptedMessageBoxes boxes;
-    dialog->show();
-    QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
+    m_dialog->show();
+    QTest::mouseClick(m_dialog->ButtonOK, Qt::LeftButton);
     QCOMPARE(boxes.requests().size(), 1);
     QCOMPARE(boxes.requests().first().kind, MessageKind::Error);
     QVERIFY(boxes.lastText().contains(fileName));
     // The values stay in effect although they could not be stored.
-    QCOMPARE(dialog->databaseName(), QStringLiteral("KalvoraDatabase"));
+    QCOMPARE(m_settings->databaseName(), u"KalvoraDatabase"_s);
     QVERIFY(QDir(fileName).removeRecursively());
 }
 
 void TestSettingsDialog::pageListBringsItsPageToTheFront()
 {
-    auto dialog = makeDialog();
-    const QStringList captions{QStringLiteral("MySQL"),          QStringLiteral("Data Folder"),
-                               QStringLiteral("Photo Studio Details"), QStringLiteral("Dialogs"),
-                               QStringLiteral("Currency and Orders"),  QStringLiteral("Thumbnails"),
-                               QStringLiteral("Printing Options"),     QStringLiteral("Notices")};
-    const QStringList pages{QStringLiteral("GroupBoxMySQL"),     QStringLiteral("GroupBoxDataFolder"),
-                            QStringLiteral("GroupBoxPhotoStudioDetails"), QStringLiteral("GroupBoxDialogs"),
-                            QStringLiteral("GroupBoxCurrency"),  QStringLiteral("GroupBoxThumbnails"),
-                            QStringLiteral("GroupBoxPrintingOptions"),    QStringLiteral("GroupBoxNotices")};
-    QCOMPARE(dialog->JvImageListBoxCategories->count(), captions.size());
-    QCOMPARE(dialog->PageStack->currentWidget()->objectName(), pages.first());
+    makeDialog();
+    const QStringList captions{u"MySQL"_s,      u"Data Folder"_s, u"Photo Studio Details"_s, u"Dialogs"_s,
+                               u"Currency and Orders"_s, u"Thumbnails"_s, u"Printing Options"_s, u"Notices"_s};
+    const QStringList pages{u"GroupBoxMySQL"_s,     u"GroupBoxDataFolder"_s, u"GroupBoxPhotoStudioDetails"_s,
+                            u"GroupBoxDialogs"_s,   u"GroupBoxCurrency"_s,   u"GroupBoxThumbnails"_s,
+                            u"GroupBoxPrintingOptions"_s, u"GroupBoxNotices"_s};
+    QListWidget *list = m_dialog->JvImageListBoxCategories;
+    QCOMPARE(list->count(), captions.size());
+    QCOMPARE(m_dialog->PageStack->currentWidget()->objectName(), pages.first());
     for (int entry = captions.size() - 1; entry >= 0; --entry) {
-        QCOMPARE(dialog->JvImageListBoxCategories->item(entry)->text(), captions.at(entry));
-        QVERIFY(!dialog->JvImageListBoxCategories->item(entry)->icon().isNull());
-        dialog->JvImageListBoxCategories->setCurrentRow(entry);
-        QCOMPARE(dialog->PageStack->currentWidget()->objectName(), pages.at(entry));
+        QCOMPARE(list->item(entry)->text(), captions.at(entry));
+        QVERIFY(!list->item(entry)->icon().isNull());
+        list->setCurrentRow(entry);
+        QCOMPARE(m_dialog->PageStack->currentWidget()->objectName(), pages.at(entry));
     }
 }
 
 void TestSettingsDialog::testConnectionUsesTheEditedString()
 {
-    auto dialog = makeDialog();
-    QVERIFY(dialog->Button2->isEnabled());
+    makeDialog();
+    QPushButton *test = m_dialog->PageMySQL->Button2;
+    QVERIFY(test->isEnabled());
     ScriptedMessageBoxes boxes;
-    dialog->EditMySQLConnectionString->setText(
-        QStringLiteral("Provider=SQLNCLI10.1;Integrated Security=SSPI;Data Source=localhost\\NOSUCHINSTANCE"));
-    QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    m_dialog->PageMySQL->EditMySQLConnectionString->setText(
+        u"Provider=SQLNCLI10.1;Integrated Security=SSPI;Data Source=localhost\\NOSUCHINSTANCE"_s);
+    test->click();
     QCOMPARE(boxes.requests().size(), 1);
-    QVERIFY2(boxes.lastText().startsWith(QStringLiteral("Error connecting: ")), qPrintable(boxes.lastText()));
+    QCOMPARE(boxes.requests().first().kind, MessageKind::Error);
+    QVERIFY2(boxes.lastText().startsWith(u"Error connecting: "_s), qPrintable(boxes.lastText()));
 
     boxes.clear();
-    dialog->EditMySQLConnectionString->setText(DefaultConnectionString(ComputerName()));
-    QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    m_dialog->PageMySQL->EditMySQLConnectionString->setText(DefaultConnectionString(ComputerName()));
+    test->click();
     QCOMPARE(boxes.requests().size(), 1);
-    QCOMPARE(boxes.lastText(), QStringLiteral("Connection successful."));
+    QCOMPARE(boxes.requests().first().kind, MessageKind::Information);
+    QCOMPARE(boxes.lastText(), u"Connection successful."_s);
 }
 
 void TestSettingsDialog::currencyListHasEveryEntry()
 {
-    auto dialog = makeDialog();
-    QCOMPARE(dialog->ComboBoxCurrency->count(), 307);
-    QCOMPARE(dialog->ComboBoxCurrency->itemText(0), QStringLiteral("AFN Afghanistan, Afghanis"));
-    QCOMPARE(dialog->ComboBoxCurrency->itemText(306), QStringLiteral("ZWD Zimbabwe, Zimbabwe Dollars"));
+    makeDialog();
+    QComboBox *currency = m_dialog->PageCurrency->ComboBoxCurrency;
+    QCOMPARE(currency->count(), 307);
+    QCOMPARE(currency->itemText(0), u"AFN Afghanistan, Afghanis"_s);
+    QCOMPARE(currency->itemText(306), u"ZWD Zimbabwe, Zimbabwe Dollars"_s);
     int endingInBlank = 0;
     for (const QString &entry : CurrencyList()) {
         QVERIFY2(entry.size() > 4 && entry.at(3) == u' ', qPrintable(entry));
         endingInBlank += entry.endsWith(u' ') ? 1 : 0;
     }
     QCOMPARE(endingInBlank, 8);
-    QCOMPARE(dialog->ComboBoxCurrency->maxVisibleItems(), 32);
+    QCOMPARE(currency->maxVisibleItems(), 32);
+}
+
+// A screen reader names an input by its caption label or its own name.
+void TestSettingsDialog::everyInputHasACaption()
+{
+    makeDialog();
+    QSet<const QWidget *> captioned;
+    for (const QLabel *label : m_dialog->findChildren<QLabel *>()) {
+        if (label->buddy())
+            captioned.insert(label->buddy());
+    }
+    const QList<QWidget *> widgets = m_dialog->findChildren<QWidget *>();
+    for (const QWidget *widget : widgets) {
+        const bool input = qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QSpinBox *>(widget)
+            || qobject_cast<const QComboBox *>(widget);
+        // Qt's own parts of a control (the edit inside a spin box) are named "qt_...".
+        if (!input || widget->objectName().isEmpty() || widget->objectName().startsWith(u"qt_"_s)
+            || qobject_cast<const QComboBox *>(widget->parentWidget()))
+            continue;
+        QVERIFY2(captioned.contains(widget) || !widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+    }
 }
 
 KALVORA_TEST_MAIN(TestSettingsDialog)

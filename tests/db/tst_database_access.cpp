@@ -1,34 +1,28 @@
-#include "ModalDialogCloser.h"
-#include "TestDatabaseSettings.h"
+#include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
-#include "app/shell/ScriptedMessageBoxes.h"
+#include "config/ProgramSettings.h"
+#include "config/SettingsFile.h"
 #include "db/DatabaseAccess.h"
 #include "db/SchemaStatements.h"
 #include "db/server/ServerInstances.h"
 #include "money/NumberFormat.h"
 
-#include <QApplication>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Settings that note whether the busy cursor showed when they were read.
-class WatchedSettings : public TestDatabaseSettings {
+// Counts the busy indicator's levels while a test runs.
+class BusyCounter {
 public:
-    QString connectionString() const override
+    BusyCounter()
     {
-        busyWhenRead = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        return TestDatabaseSettings::connectionString();
+        DatabaseBusyIndicator::install({[this] { ++depth, ++shown; }, [this] { --depth; }});
     }
-    mutable bool busyWhenRead = false;
+    ~BusyCounter() { DatabaseBusyIndicator::install({}); }
+    int depth = 0;
+    int shown = 0;
 };
-
-bool cursorIsNormal()
-{
-    return QApplication::overrideCursor() == nullptr;
-}
 
 } // namespace
 
@@ -53,7 +47,8 @@ private Q_SLOTS:
     void fieldTextsFollowTheLocale();
     void nullFieldsReadAsEmpty();
     void unknownFieldNameIsAnError();
-    void insertedIdentityIsTheLastMatchingRow();
+    void insertedIdentityIsTheHoldersOwnInsert();
+    void insertedIdentityLookedUpWithoutOwnInsert();
 
     void testConnection_data();
     void testConnection();
@@ -62,30 +57,29 @@ private Q_SLOTS:
 private:
     void createDatabase(const QString &name);
 
-    std::unique_ptr<WatchedSettings> m_settings;
+    ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
+    BusyCounter m_busy;
 };
 
 void TestDatabaseAccess::initTestCase()
 {
     QVERIFY(EnsureDefaultInstance());
-    m_settings = std::make_unique<WatchedSettings>();
-    QDir().mkpath(m_settings->dataFolder());
+    QDir().mkpath(m_settings.dataFolder());
     createDatabase(u"AccessDb"_s);
 }
 
 void TestDatabaseAccess::init()
 {
-    m_settings->m_databaseName = u"AccessDb"_s;
-    m_settings->m_connectionString = TestDatabaseSettings::defaultConnectionString();
-    setDatabaseSettings(m_settings.get());
+    m_settings.setDatabaseName(u"AccessDb"_s);
+    m_settings.setConnectionString(ServerTestDatabase::defaultConnectionString());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void TestDatabaseAccess::createDatabase(const QString &name)
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     DatabaseFrame frame(holder, name);
-    frame.executeWithoutUse(SchemaStatements::createDatabase(name, m_settings->dataFolder() + name + u".mdf"_s, 5));
+    frame.executeWithoutUse(SchemaStatements::createDatabase(name, m_settings.dataFolder() + name + u".mdf"_s, 5));
     for (const auto &table : SchemaStatements::furtherTables())
         frame.execute(SchemaStatements::createTable(table));
 }
@@ -96,7 +90,7 @@ void TestDatabaseAccess::frameCleansUpOnEveryPath_data()
     QTest::addColumn<QString>("connectionString");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("error");
-    const QString good = TestDatabaseSettings::defaultConnectionString();
+    const QString good = ServerTestDatabase::defaultConnectionString();
     QTest::newRow("success") << u"AccessDb"_s << good << QStringList{u"SELECT * FROM Units"_s} << QString();
     QTest::newRow("server error") << u"AccessDb"_s << good << QStringList{u"SELECT * FROM OrderDetails7"_s}
                                   << u"Invalid object name 'OrderDetails7'."_s;
@@ -112,11 +106,11 @@ void TestDatabaseAccess::frameCleansUpOnEveryPath()
     QFETCH(QString, connectionString);
     QFETCH(QStringList, lines);
     QFETCH(QString, error);
-    m_settings->m_databaseName = databaseName;
-    m_settings->m_connectionString = connectionString;
-    DatabaseHolder holder;
+    m_settings.setDatabaseName(databaseName);
+    m_settings.setConnectionString(connectionString);
+    DatabaseHolder holder(m_settings);
     for (bool open : {false, true}) {
-        m_settings->busyWhenRead = false;
+        const int shownBefore = m_busy.shown;
         QString message;
         try {
             if (open)
@@ -127,20 +121,20 @@ void TestDatabaseAccess::frameCleansUpOnEveryPath()
             message = e.message();
         }
         QCOMPARE(message, error);
-        QVERIFY(m_settings->busyWhenRead);
-        QVERIFY(cursorIsNormal());
+        QCOMPARE(m_busy.shown, shownBefore + 1);
+        QCOMPARE(m_busy.depth, 0);
         QVERIFY(holder.isIdle());
     }
     // The next operation connects again.
-    m_settings->m_databaseName = u"AccessDb"_s;
-    m_settings->m_connectionString = TestDatabaseSettings::defaultConnectionString();
+    m_settings.setDatabaseName(u"AccessDb"_s);
+    m_settings.setConnectionString(ServerTestDatabase::defaultConnectionString());
     OpenQuery(holder, {u"SELECT * FROM Units"_s});
     QVERIFY(holder.isIdle());
 }
 
 void TestDatabaseAccess::statementTextStartsWithTheUseLine()
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     ExecuteStatement(holder, {u"DELETE FROM PaymentModes"_s, u"INSERT INTO PaymentModes"_s, u"(PaymentMode) VALUES (:PaymentMode)"_s},
                      {Parameter::wideString(u"PaymentMode"_s, u"Cash"_s)});
     QCOMPARE(holder.statementText(), (QStringList{u"USE AccessDb;"_s, u"DELETE FROM PaymentModes"_s, u"INSERT INTO PaymentModes"_s,
@@ -150,8 +144,8 @@ void TestDatabaseAccess::statementTextStartsWithTheUseLine()
 
 void TestDatabaseAccess::emptyDatabaseNameFailsAtTheUseLine()
 {
-    m_settings->m_databaseName.clear();
-    DatabaseHolder holder;
+    m_settings.setDatabaseName(QString());
+    DatabaseHolder holder(m_settings);
     QString message;
     try {
         OpenQuery(holder, {u"SELECT * FROM Units"_s});
@@ -161,23 +155,23 @@ void TestDatabaseAccess::emptyDatabaseNameFailsAtTheUseLine()
     QCOMPARE(message, u"Incorrect syntax near ';'."_s);
     QCOMPARE(holder.statementText().first(), u"USE ;"_s);
     QVERIFY(holder.isIdle());
-    QVERIFY(cursorIsNormal());
+    QCOMPARE(m_busy.depth, 0);
 }
 
 void TestDatabaseAccess::settingsAreReadAtTheMomentOfUse()
 {
     createDatabase(u"SecondDb"_s);
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     ExecuteStatement(holder, {u"INSERT INTO Units (Unit) VALUES (:U)"_s}, {Parameter::wideString(u"U"_s, u"in first"_s)});
-    m_settings->m_databaseName = u"SecondDb"_s; // changed in the dialog, not saved yet
+    m_settings.setDatabaseName(u"SecondDb"_s); // changed in the dialog, not saved yet
     QCOMPARE(OpenQuery(holder, {u"SELECT * FROM Units WHERE Unit = :U"_s}, {Parameter::wideString(u"U"_s, u"in first"_s)}).rowCount(), 0);
-    m_settings->m_databaseName = u"AccessDb"_s;
+    m_settings.setDatabaseName(u"AccessDb"_s);
     QCOMPARE(OpenQuery(holder, {u"SELECT * FROM Units WHERE Unit = :U"_s}, {Parameter::wideString(u"U"_s, u"in first"_s)}).rowCount(), 1);
 }
 
 void TestDatabaseAccess::unknownParameterNameIsRefused()
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, ExecuteStatement(holder, {u"DELETE FROM Units"_s}, {Parameter::integer(u"ID"_s, 1)}));
     try {
         ExecuteStatement(holder, {u"DELETE FROM Units WHERE ID = :Id"_s}, {Parameter::integer(u"Identifier"_s, 1)});
@@ -189,7 +183,7 @@ void TestDatabaseAccess::unknownParameterNameIsRefused()
 
 void TestDatabaseAccess::rowCountIsKnownBeforeTheFirstRow()
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     ExecuteStatement(holder, {u"DELETE FROM Units"_s});
     for (const QString &unit : {u"c"_s, u"a"_s, u"b"_s})
         ExecuteStatement(holder, {u"INSERT INTO Units"_s, u"(Unit) VALUES (:UnitDescription)"_s},
@@ -205,7 +199,7 @@ void TestDatabaseAccess::rowCountIsKnownBeforeTheFirstRow()
 
 void TestDatabaseAccess::fieldsReadByNameInEveryType()
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
     DatabaseFrame frame(holder);
     frame.execute({u"DELETE FROM Orders"_s});
@@ -253,15 +247,15 @@ void TestDatabaseAccess::fieldTextsFollowTheLocale()
     QFETCH(QString, moment);
     QFETCH(QString, midnight);
     QLocale::setDefault(locale);
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     DatabaseFrame frame(holder);
     frame.execute({u"DELETE FROM Expenditure"_s});
     const QStringList insert{u"INSERT INTO Expenditure"_s,
                              u"(ItemID, Description, Quantity, Price, VAT, ExpenditureDate, Comments) VALUES (:ItemID, :Description, :Quantity, :Price, :VAT, :ExpenditureDate, :Comments)"_s};
-    auto values = [](qint64 price, double vat, const QDateTime &when) {
+    auto values = [](qint64 stored, double rate, const QDateTime &when) {
         return Parameters{Parameter::integer(u"ItemID"_s, 1), Parameter::wideString(u"Description"_s, u"x"_s),
-                          Parameter::integer(u"Quantity"_s, 1), Parameter::currency(u"Price"_s, price),
-                          Parameter::floating(u"VAT"_s, vat), Parameter::dateTime(u"ExpenditureDate"_s, when),
+                          Parameter::integer(u"Quantity"_s, 1), Parameter::currency(u"Price"_s, stored),
+                          Parameter::floating(u"VAT"_s, rate), Parameter::dateTime(u"ExpenditureDate"_s, when),
                           Parameter::wideString(u"Comments"_s, u""_s)};
     };
     frame.execute(insert, values(144900, 12.5, QDateTime(QDate(2024, 6, 3), QTime(10, 15, 30))));
@@ -282,7 +276,7 @@ void TestDatabaseAccess::fieldTextsFollowTheLocale()
 
 void TestDatabaseAccess::nullFieldsReadAsEmpty()
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     DatabaseFrame frame(holder);
     frame.execute({u"DELETE FROM Customers"_s});
     frame.execute({u"INSERT INTO Customers (Name) VALUES (:Name)"_s}, {Parameter::wideString(u"Name"_s, u"Only a name"_s)});
@@ -297,7 +291,7 @@ void TestDatabaseAccess::nullFieldsReadAsEmpty()
 
 void TestDatabaseAccess::unknownFieldNameIsAnError()
 {
-    DatabaseHolder holder;
+    DatabaseHolder holder(m_settings);
     QueryResult result = OpenQuery(holder, {u"SELECT * FROM Units"_s});
     try {
         result.field(u"Colour"_s);
@@ -307,9 +301,11 @@ void TestDatabaseAccess::unknownFieldNameIsAnError()
     }
 }
 
-void TestDatabaseAccess::insertedIdentityIsTheLastMatchingRow()
+void TestDatabaseAccess::insertedIdentityIsTheHoldersOwnInsert()
 {
-    DatabaseHolder holder;
+    // Two workstations invoice one order at the same moment: equal rows.
+    DatabaseHolder mine(m_settings);
+    DatabaseHolder theirs(m_settings);
     const QDateTime issued(QDate(2024, 1, 5), QTime(9, 0));
     const Parameters values{Parameter::integer(u"OrderID"_s, 42), Parameter::dateTime(u"InvoiceDate"_s, issued),
                             Parameter::wideString(u"InvoiceType"_s, u"Normal"_s), Parameter::integer(u"StornoInvoiceNo"_s, 0)};
@@ -317,71 +313,87 @@ void TestDatabaseAccess::insertedIdentityIsTheLastMatchingRow()
                              u"(OrderID, Date, Type, StornoInvoiceNo) VALUES (:OrderID, :InvoiceDate, :InvoiceType, :StornoInvoiceNo)"_s};
     const QStringList conditions{u"OrderID=:OrderID"_s, u"Date=:InvoiceDate"_s};
     const Parameters match = values.mid(0, 2);
-    qint32 first = 0;
-    qint32 second = 0;
+    qint32 own = 0;
+    qint32 other = 0;
     {
-        DatabaseFrame frame(holder);
+        DatabaseFrame frame(mine);
         frame.execute(insert, values);
-        first = frame.findInsertedIdentity(u"Invoices"_s, conditions, match, u"Number"_s);
-        QCOMPARE(holder.statementText().last(), u"SELECT * FROM Invoices WHERE OrderID=:OrderID AND Date=:InvoiceDate"_s);
-        frame.execute(insert, values);
-        second = frame.findInsertedIdentity(u"Invoices"_s, conditions, match, u"Number"_s);
-        QCOMPARE(qint64(second), holder.lastInsertedIdentity());
+        {
+            DatabaseFrame otherFrame(theirs);
+            otherFrame.execute(insert, values);
+            other = otherFrame.findInsertedIdentity(u"Invoices"_s, conditions, match, u"Number"_s);
+        }
+        own = frame.findInsertedIdentity(u"Invoices"_s, conditions, match, u"Number"_s);
     }
-    QVERIFY(first > 0);
-    QCOMPARE(second, first + 1);
-    QCOMPARE(FindInsertedIdentity(holder, u"Invoices"_s, conditions,
+    QVERIFY(own > 0);
+    QCOMPARE(other, own + 1);
+    QVERIFY(mine.isIdle());
+}
+
+void TestDatabaseAccess::insertedIdentityLookedUpWithoutOwnInsert()
+{
+    const QDateTime issued(QDate(2024, 1, 6), QTime(9, 0));
+    const Parameters values{Parameter::integer(u"OrderID"_s, 77), Parameter::dateTime(u"InvoiceDate"_s, issued),
+                            Parameter::wideString(u"InvoiceType"_s, u"Normal"_s), Parameter::integer(u"StornoInvoiceNo"_s, 0)};
+    const QStringList conditions{u"OrderID=:OrderID"_s, u"Date=:InvoiceDate"_s};
+    DatabaseHolder writer(m_settings);
+    ExecuteStatement(writer, {u"INSERT INTO Invoices"_s,
+                              u"(OrderID, Date, Type, StornoInvoiceNo) VALUES (:OrderID, :InvoiceDate, :InvoiceType, :StornoInvoiceNo)"_s},
+                     values);
+    // A holder that inserted nothing there finds the last matching row.
+    DatabaseHolder reader(m_settings);
+    const qint32 found = FindInsertedIdentity(reader, u"Invoices"_s, conditions, values.mid(0, 2), u"Number"_s);
+    QCOMPARE(qint64(found), writer.lastInsertedIdentity(u"Invoices"_s));
+    QCOMPARE(reader.statementText().last(), u"SELECT * FROM Invoices WHERE OrderID=:OrderID AND Date=:InvoiceDate"_s);
+    QCOMPARE(FindInsertedIdentity(reader, u"Invoices"_s, conditions,
                                   {Parameter::integer(u"OrderID"_s, 43), Parameter::dateTime(u"InvoiceDate"_s, issued)}, u"Number"_s),
              0);
-    QVERIFY(holder.isIdle());
 }
 
 void TestDatabaseAccess::testConnection_data()
 {
     QTest::addColumn<QString>("connectionString");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<MessageKind>("kind");
-    const QString host = QSysInfo::machineHostName();
-    QTest::newRow("default string") << TestDatabaseSettings::defaultConnectionString() << u"Connection successful."_s
-                                    << MessageKind::Information;
+    QTest::addColumn<bool>("succeeded");
+    const QString host = ComputerName();
+    QTest::newRow("default string") << ServerTestDatabase::defaultConnectionString() << u"Connection successful."_s
+                                    << true;
     QTest::newRow("missing instance") << u"Provider=SQLNCLI10.1;Integrated Security=SSPI;Data Source=\""_s + host + u"\\SQLEXPRES\""_s
         << u"Error connecting: SQL Server Network Interfaces: Error Locating Server/Instance Specified. There is no server instance \""_s
                + host + u"\\SQLEXPRES\" on this computer."_s
-        << MessageKind::Error;
+        << false;
     QTest::newRow("other computer") << u"Data Source=\"studio2\\SQLEXPRESS\""_s
         << u"Error connecting: A network-related or instance-specific error occurred while establishing a connection to SQL Server. The server \"studio2\" is not this computer; only this computer's own server instances can be reached."_s
-        << MessageKind::Error;
+        << false;
 }
 
 void TestDatabaseAccess::testConnection()
 {
     QFETCH(QString, connectionString);
     QFETCH(QString, text);
-    QFETCH(MessageKind, kind);
-    m_settings->m_databaseName = u"NoSuchDatabase"_s; // not involved
-    ScriptedMessageBoxes boxes;
-    DatabaseHolder holder;
-    TestConnection(holder, connectionString);
-    QCOMPARE(boxes.texts(), QStringList{text});
-    QCOMPARE(boxes.requests().first().kind, kind);
-    QCOMPARE(boxes.requests().first().buttons, MessageButtons(MessageButton::OK));
-    QVERIFY(cursorIsNormal());
+    QFETCH(bool, succeeded);
+    m_settings.setDatabaseName(u"NoSuchDatabase"_s); // not involved
+    DatabaseHolder holder(m_settings);
+    const ConnectionTestResult result = TestConnection(holder, connectionString);
+    QCOMPARE(result.message, text);
+    QCOMPARE(result.succeeded, succeeded);
+    QCOMPARE(m_busy.depth, 0);
     QVERIFY(holder.isIdle());
 }
 
 void TestDatabaseAccess::startupProbeFailsWithoutDatabase()
 {
-    m_settings->m_databaseName = u"KalvoraDatabase"_s;
+    m_settings.setDatabaseName(u"KalvoraDatabase"_s);
     try {
-        ProbeDatabaseAtStartup();
+        ProbeDatabaseAtStartup(m_settings);
         QFAIL("the probe passed without a database");
     } catch (const DatabaseError &e) {
         QCOMPARE(e.message(), u"Database 'KalvoraDatabase' does not exist. Make sure that the name is entered correctly."_s);
     }
-    QVERIFY(cursorIsNormal());
-    m_settings->m_databaseName = u"AccessDb"_s;
-    ProbeDatabaseAtStartup();
+    QCOMPARE(m_busy.depth, 0);
+    m_settings.setDatabaseName(u"AccessDb"_s);
+    ProbeDatabaseAtStartup(m_settings);
 }
 
-KALVORA_TEST_MAIN(TestDatabaseAccess)
+KALVORA_TEST_GUILESS_MAIN(TestDatabaseAccess)
 #include "tst_database_access.moc"

@@ -1,5 +1,5 @@
-#include "app/shell/ListerAutoScroll.h"
-#include "app/shell/ListerView.h"
+#include "shell/ListerAutoScroll.h"
+#include "shell/ListerView.h"
 
 #include "TestEnvironment.h"
 

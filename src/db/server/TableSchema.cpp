@@ -6,10 +6,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-const TableColumn *TableSchema::column(const QString &name) const
+const TableColumn *TableSchema::column(const QString &columnName) const
 {
     for (const TableColumn &c : columns) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
             return &c;
     }
     return nullptr;

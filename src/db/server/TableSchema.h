@@ -19,7 +19,7 @@ struct TableSchema {
     QList<TableColumn> columns;
 
     bool exists() const { return !columns.isEmpty(); }
-    const TableColumn *column(const QString &name) const;
+    const TableColumn *column(const QString &columnName) const;
     const TableColumn *identityColumn() const;
 };
 

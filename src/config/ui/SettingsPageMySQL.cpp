@@ -1,0 +1,57 @@
+#include "SettingsControls.h"
+#include "SettingsPages.h"
+
+#include "config/ProgramSettings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace SettingsControls;
+
+SettingsPageMySQL::SettingsPageMySQL(ProgramSettings &settings, QWidget *parent)
+    : SettingsPage(u"GroupBoxMySQL"_s, u" MySQL: "_s, settings, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    EditMySQLConnectionString = lineEdit(u"EditMySQLConnectionString"_s, this);
+    layout->addWidget(caption(u"Connection String:"_s, EditMySQLConnectionString, this));
+    layout->addWidget(EditMySQLConnectionString);
+    layout->addWidget(wrappingText(
+        u"\"Data Source\" use \"Data Source=\"ComputerName\\SQLEXPRESS\"\" value (change ComputerName to your "
+        "computer name and \"SQLEXPRESS\" to the MSSQL server instance name)."_s,
+        this));
+
+    Button2 = button(u"Button2"_s, u"Test Connection"_s, this,
+                     u"Test the MySQL database connection with the specified connection string."_s);
+    auto *testRow = new QHBoxLayout;
+    testRow->addWidget(Button2);
+    testRow->addStretch(1);
+    layout->addLayout(testRow);
+    layout->addSpacing(12);
+
+    const QString nameHint = u"MySQL database name to use."_s;
+    EditDatabaseNameToUse = lineEdit(u"EditDatabaseNameToUse"_s, this, nameHint);
+    layout->addWidget(caption(u"Database name to use:"_s, EditDatabaseNameToUse, this, nameHint));
+    layout->addWidget(EditDatabaseNameToUse);
+    layout->addStretch(1);
+
+    connect(EditMySQLConnectionString, &QLineEdit::textChanged, this,
+            [this](const QString &text) { this->settings().setConnectionString(text); });
+    connect(EditDatabaseNameToUse, &QLineEdit::textChanged, this,
+            [this](const QString &text) { this->settings().setDatabaseName(text); });
+}
+
+void SettingsPageMySQL::showSettings()
+{
+    const QSignalBlocker connectionBlocker(EditMySQLConnectionString);
+    const QSignalBlocker nameBlocker(EditDatabaseNameToUse);
+    EditMySQLConnectionString->setText(settings().connectionString());
+    EditDatabaseNameToUse->setText(settings().databaseName());
+    // Long texts show their start.
+    EditMySQLConnectionString->setCursorPosition(0);
+    EditDatabaseNameToUse->setCursorPosition(0);
+}

@@ -1,0 +1,33 @@
+#include "BusyIndicator.h"
+
+namespace {
+
+DatabaseBusyIndicator::Hooks &installedHooks()
+{
+    static DatabaseBusyIndicator::Hooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void DatabaseBusyIndicator::install(Hooks hooks)
+{
+    installedHooks() = std::move(hooks);
+}
+
+const DatabaseBusyIndicator::Hooks &DatabaseBusyIndicator::hooks()
+{
+    return installedHooks();
+}
+
+DatabaseBusyScope::DatabaseBusyScope()
+{
+    if (const auto &begin = DatabaseBusyIndicator::hooks().begin)
+        begin();
+}
+
+DatabaseBusyScope::~DatabaseBusyScope()
+{
+    if (const auto &end = DatabaseBusyIndicator::hooks().end)
+        end();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+// What the user sees while a database operation runs. The program installs
+// its busy cursor at start; without hooks (tools, tests of the stores)
+// nothing shows.
+class DatabaseBusyIndicator {
+public:
+    struct Hooks {
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+    static void install(Hooks hooks);
+    static const Hooks &hooks();
+};
+
+// Shows the indicator for its lifetime, on every path out of the scope.
+class DatabaseBusyScope {
+public:
+    DatabaseBusyScope();
+    ~DatabaseBusyScope();
+    DatabaseBusyScope(const DatabaseBusyScope &) = delete;
+    DatabaseBusyScope &operator=(const DatabaseBusyScope &) = delete;
+};

@@ -1,0 +1,25 @@
+#include "BusyCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+bool hasGuiApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+void BusyCursor::ShowBusyCursor()
+{
+    if (hasGuiApplication())
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void BusyCursor::RestoreNormalCursor()
+{
+    if (hasGuiApplication())
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Shows the busy cursor for its lifetime; the normal cursor comes back on
+// every path out of the scope, exceptions included.
+class BusyCursor {
+public:
+    BusyCursor() { ShowBusyCursor(); }
+    ~BusyCursor() { RestoreNormalCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+    // One level of the application's busy cursor on, and off again; without
+    // a GUI application both do nothing.
+    static void ShowBusyCursor();
+    static void RestoreNormalCursor();
+};

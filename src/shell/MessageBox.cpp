@@ -1,0 +1,101 @@
+#include "MessageBox.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    case MessageKind::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+struct ButtonPair {
+    MessageButton ours;
+    QMessageBox::StandardButton qt;
+};
+
+constexpr ButtonPair buttonPairs[] = {
+    {MessageButton::Yes, QMessageBox::Yes},
+    {MessageButton::No, QMessageBox::No},
+    {MessageButton::OK, QMessageBox::Ok},
+    {MessageButton::Cancel, QMessageBox::Cancel},
+};
+
+MessageButton escapeButton(MessageButtons buttons)
+{
+    if (buttons.testFlag(MessageButton::Cancel))
+        return MessageButton::Cancel;
+    if (buttons.testFlag(MessageButton::No))
+        return MessageButton::No;
+    if (buttons.testFlag(MessageButton::OK))
+        return MessageButton::OK;
+    return MessageButton::Yes;
+}
+
+MessageButton showRealBox(const MessageRequest &request)
+{
+    QMessageBox box(iconOf(request.kind), request.caption, request.text, QMessageBox::NoButton, request.parent);
+    MessageButtons buttons = request.buttons ? request.buttons : MessageButtons(MessageButton::OK);
+    for (const auto &pair : buttonPairs) {
+        if (buttons.testFlag(pair.ours))
+            box.addButton(pair.qt);
+    }
+    for (const auto &pair : buttonPairs) {
+        if (pair.ours == escapeButton(buttons))
+            box.setEscapeButton(box.button(pair.qt));
+    }
+    const int answer = box.exec();
+    for (const auto &pair : buttonPairs) {
+        if (answer == pair.qt)
+            return pair.ours;
+    }
+    return escapeButton(buttons);
+}
+
+} // namespace
+
+MessageButton MessageBox::show(const MessageRequest &request)
+{
+    MessageRequest filled = request;
+    if (filled.caption.isEmpty())
+        filled.caption = QCoreApplication::applicationName();
+    return ask(filled, &showRealBox);
+}
+
+MessageButton MessageBox::show(QWidget *parent, const QString &text, MessageKind kind, MessageButtons buttons,
+                               const QString &caption)
+{
+    return show(MessageRequest{parent, caption, text, kind, buttons});
+}
+
+void MessageBox::information(QWidget *parent, const QString &text, const QString &caption)
+{
+    show(parent, text, MessageKind::Information, MessageButton::OK, caption);
+}
+
+void MessageBox::warning(QWidget *parent, const QString &text, const QString &caption)
+{
+    show(parent, text, MessageKind::Warning, MessageButton::OK, caption);
+}
+
+void MessageBox::error(QWidget *parent, const QString &text, const QString &caption)
+{
+    show(parent, text, MessageKind::Error, MessageButton::OK, caption);
+}
+
+bool MessageBox::confirm(QWidget *parent, const QString &text, const QString &caption)
+{
+    return show(parent, text, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, caption)
+           == MessageButton::Yes;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QGroupBox>
+
+class ProgramSettings;
+
+// The pages of the main window, in the order of their buttons.
+enum class PageId { Customers, Orders, Invoices, ContentManager, Expenditure, Reporting, Charts };
+
+// What the main window offers its pages: the few calls that cross pages.
+class PageHost {
+public:
+    // Brings the page to the front, as its button does.
+    virtual void showPage(PageId page) = 0;
+
+protected:
+    ~PageHost() = default;
+};
+
+// What every page is made with.
+struct PageContext {
+    ProgramSettings &settings;
+    PageHost &host;
+};
+
+// One page of the main window: the group box that fills the client area
+// while the page is in front.
+class Page : public QGroupBox {
+    Q_OBJECT
+public:
+    Page(const QString &groupBoxName, const QString &caption, const PageContext &context, QWidget *parent = nullptr);
+
+    // The main window calls this after it brought the page to the front
+    // (its button or PageHost::showPage).
+    void bringToFront();
+
+Q_SIGNALS:
+    void broughtToFront();
+
+protected:
+    // What the page does when it comes to the front; nothing by default.
+    virtual void cameToFront() {}
+
+    ProgramSettings &settings() const { return m_context.settings; }
+    PageHost &host() const { return m_context.host; }
+
+private:
+    PageContext m_context;
+};

@@ -1,0 +1,25 @@
+#include "ScriptedMessageBoxes.h"
+
+QStringList ScriptedMessageBoxes::texts() const
+{
+    QStringList result;
+    for (const auto &request : requests())
+        result.append(request.text);
+    return result;
+}
+
+QString ScriptedMessageBoxes::lastText() const
+{
+    return requests().isEmpty() ? QString() : requests().constLast().text;
+}
+
+MessageButton ScriptedMessageBoxes::defaultAnswer(const MessageRequest &request) const
+{
+    if (const MessageButton configured = ScriptedSeam::defaultAnswer(request); configured != MessageButton::None)
+        return configured;
+    for (MessageButton candidate : {MessageButton::OK, MessageButton::Yes, MessageButton::No, MessageButton::Cancel}) {
+        if (request.buttons.testFlag(candidate))
+            return candidate;
+    }
+    return MessageButton::OK;
+}
