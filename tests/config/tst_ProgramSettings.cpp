@@ -1,3 +1,4 @@
+#include "SettingsTestFiles.h"
 #include "TestEnvironment.h"
 
 #include "config/CurrencyList.h"
@@ -41,30 +42,22 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ProgramSettings> makeSettings() const;
-    static void writeSettingsFile(const QByteArray &bytes);
-    static QByteArray settingsFileBytes();
+    static void writeSettingsFile(const QByteArray &bytes) { QVERIFY(SettingsTestFiles::writeSettingsFile(bytes)); }
+    static QByteArray settingsFileBytes() { return SettingsTestFiles::settingsFileBytes(); }
 
-    std::unique_ptr<QTemporaryDir> m_languages;
+    std::unique_ptr<SettingsTestFiles> m_files;
     QString m_languagesFolder;
 };
 
 void TestProgramSettings::init()
 {
-    const QString fileName = GetSettingsFileName();
-    if (QFileInfo(fileName).isDir())
-        QDir(fileName).removeRecursively();
-    QFile::remove(fileName);
-    m_languages = std::make_unique<QTemporaryDir>();
-    m_languagesFolder = m_languages->path() + u'/';
-    for (const char *name : {"English.txt", "Hungarian.txt"}) {
-        QFile file(m_languagesFolder + QString::fromLatin1(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    m_files = std::make_unique<SettingsTestFiles>();
+    m_languagesFolder = m_files->languagesFolder();
 }
 
 void TestProgramSettings::cleanup()
 {
-    m_languages.reset();
+    m_files.reset();
 }
 
 std::unique_ptr<ProgramSettings> TestProgramSettings::makeSettings() const
@@ -75,18 +68,7 @@ std::unique_ptr<ProgramSettings> TestProgramSettings::makeSettings() const
     return settings;
 }
 
-void TestProgramSettings::writeSettingsFile(const QByteArray &bytes)
-{
-    QFile file(GetSettingsFileName());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
-QByteArray TestProgramSettings::settingsFileBytes()
-{
-    QFile file(GetSettingsFileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void TestProgramSettings::defaultsOnStudio1WithoutFile()
 {
@@ -234,10 +216,8 @@ void TestProgramSettings::dueIntervalFollowsDaysAndHours()
 
 void TestProgramSettings::printingLanguagesComeFromTheFolder()
 {
-    for (const char *name : {"English.bak", "Readme.md", ".Hidden.txt"}) {
-        QFile file(m_languagesFolder + QString::fromLatin1(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    for (const char *name : {"English.bak", "Readme.md", ".Hidden.txt"})
+        QVERIFY(m_files->addLanguage(QString::fromLatin1(name)));
     writeSettingsFile("[Printing]\nPrintingLanguage=hungarian\n");
     auto settings = makeSettings();
     QCOMPARE(settings->printingLanguages(), (QStringList{u".Hidden"_s, u"English"_s, u"Hungarian"_s}));
@@ -252,7 +232,7 @@ void TestProgramSettings::printingLanguagesComeFromTheFolder()
 
 void TestProgramSettings::missingLanguagesFolderGivesEmptyList()
 {
-    m_languagesFolder = m_languages->path() + u"/Missing/"_s;
+    m_languagesFolder = m_files->languagesFolder() + u"Missing/"_s;
     auto settings = makeSettings();
     QVERIFY(settings->printingLanguages().isEmpty());
     QCOMPARE(settings->printingLanguageFileName(), m_languagesFolder + u".txt"_s);

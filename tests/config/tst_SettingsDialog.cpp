@@ -1,5 +1,6 @@
 #include "ScriptedInteractions.h"
 #include "ScriptedMessageBoxes.h"
+#include "SettingsTestFiles.h"
 #include "TestEnvironment.h"
 
 #include "config/CurrencyList.h"
@@ -55,9 +56,9 @@ private Q_SLOTS:
 
 private:
     void makeDialog();
-    static void writeSettingsFile(const QByteArray &bytes);
+    static void writeSettingsFile(const QByteArray &bytes) { QVERIFY(SettingsTestFiles::writeSettingsFile(bytes)); }
 
-    std::unique_ptr<QTemporaryDir> m_languages;
+    std::unique_ptr<SettingsTestFiles> m_files;
     QString m_languagesFolder;
     std::unique_ptr<ProgramSettings> m_settings;
     std::unique_ptr<TFormSettings> m_dialog;
@@ -65,23 +66,15 @@ private:
 
 void TestSettingsDialog::init()
 {
-    const QString fileName = GetSettingsFileName();
-    if (QFileInfo(fileName).isDir())
-        QDir(fileName).removeRecursively();
-    QFile::remove(fileName);
-    m_languages = std::make_unique<QTemporaryDir>();
-    m_languagesFolder = m_languages->path() + u'/';
-    for (const char *name : {"English.txt", "Hungarian.txt"}) {
-        QFile file(m_languagesFolder + QString::fromLatin1(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    m_files = std::make_unique<SettingsTestFiles>();
+    m_languagesFolder = m_files->languagesFolder();
 }
 
 void TestSettingsDialog::cleanup()
 {
     m_dialog.reset();
     m_settings.reset();
-    m_languages.reset();
+    m_files.reset();
 }
 
 void TestSettingsDialog::makeDialog()
@@ -91,12 +84,6 @@ void TestSettingsDialog::makeDialog()
     m_dialog = std::make_unique<TFormSettings>(*m_settings);
 }
 
-void TestSettingsDialog::writeSettingsFile(const QByteArray &bytes)
-{
-    QFile file(GetSettingsFileName());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 void TestSettingsDialog::controlsShowTheSettingsAtCreation()
 {
@@ -196,17 +183,13 @@ void TestSettingsDialog::cancelReReadsTheFileButTitleBarCloseKeepsEdits()
     QCOMPARE(m_settings->thumbnailWidth(), 450);
     QCOMPARE(m_dialog->PageThumbnails->ComboBoxThumbnailDimensions->currentIndex(), 3);
 
-    QFile file(GetSettingsFileName());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
+    const QByteArray before = SettingsTestFiles::settingsFileBytes();
     m_dialog->show();
     m_dialog->PageMySQL->EditMySQLConnectionString->setText(u"Edited again"_s);
     m_dialog->close();
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_settings->connectionString(), u"Edited again"_s);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
+    QCOMPARE(SettingsTestFiles::settingsFileBytes(), before);
 }
 
 void TestSettingsDialog::showingTheDialogShowsChangesMadeElsewhere()
@@ -282,8 +265,7 @@ void TestSettingsDialog::printingLanguageListFollowsTheFolder()
     QCOMPARE(languages->currentIndex(), -1);
     QCOMPARE(m_dialog->GetPrintingLanguageFileName(), m_languagesFolder + u".txt"_s);
 
-    QFile file(m_languagesFolder + u"German.txt"_s);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(m_files->addLanguage(u"German.txt"_s));
     m_dialog->LoadPrintingLanguageFiles();
     QCOMPARE(languages->count(), 3);
     languages->setCurrentIndex(1);
