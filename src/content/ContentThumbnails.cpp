@@ -128,6 +128,8 @@ bool ContentThumbnails::event(QEvent *Event)
 
 TThumbDatabase *ContentThumbnails::CacheForFile(const QString &FileName)
 {
+    // Folder names differ by case on Linux: "A" and "a" are two folders with
+    // two cache files.
     const QString folder = QFileInfo(FileName).absolutePath();
     if (folder != fCacheFolder) {
         fCacheFolder = folder;
