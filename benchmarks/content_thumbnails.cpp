@@ -1,22 +1,31 @@
 // Prints the time per picture of the thumbnail paths of the content list:
 // fitting a 4000 x 3000 picture to 160 x 120, the EXIF thumbnail of a
-// 4000 x 3000 JPEG (read, decode, turn, fit), the cache file lookup, and
-// for comparison the full decode of the same JPEG.
+// 4000 x 3000 JPEG (read, decode, turn, fit), the cache file lookup, for
+// comparison the full decode of the same JPEG, and the thread pool making
+// thumbnails for 200 camera pictures (each pool run in a child process of
+// its own, so that its peak memory is its own).
+#include "content/ContentThumbnails.h"
 #include "content/ExifReader.h"
 #include "content/ThumbDatabase.h"
+#include "content/ThumbnailDecoding.h"
 #include "content/ThumbnailImages.h"
 #include "content/ThumbnailLookup.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
+
 
 namespace {
 
@@ -104,11 +113,84 @@ void Measure(const char *name, int rounds, const std::function<bool()> &step)
     std::printf("%-58s %9.3f ms per picture (%d rounds)%s\n", name, perPicture, rounds, ok ? "" : "  FAILED");
 }
 
+// The process's peak resident memory (VmHWM); unlike getrusage's figure it
+// starts afresh in a program started by fork and exec.
+long PeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    }
+    return -1;
+}
+
+// Child: every picture of Folder through the thumbnail threads.
+int RunPool(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    const long before = PeakMegabytes();
+    ContentThumbnails thumbnails;
+    thumbnails.GenerateCachedThumbsAndStartThumbnailerControlThread(ContentThumbnailSettings());
+    thumbnails.BeginListing();
+    int arrived = 0;
+    QEventLoop loop;
+    QObject::connect(&thumbnails, &ContentThumbnails::ThumbnailReady, &loop, [&](const TThumbPacket &) {
+        if (++arrived == files.size())
+            loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < files.size(); ++i)
+        thumbnails.ContentItemThumbnail(QDir(folder).filePath(files[i]), i);
+    loop.exec();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("  %d thumbnails in %.2f s: %.1f ms per picture, %.1f pictures per second\n", arrived, seconds,
+                seconds * 1000 / arrived, arrived / seconds);
+    std::printf("  %d workers at most (%d allowed), peak memory %ld MB (%ld MB before the pool)\n",
+                thumbnails.Control()->PeakWorkers(), thumbnails.Control()->MaximumWorkers(), PeakMegabytes(), before);
+    return 0;
+}
+
+void WritePictures(const QString &folder, const QImage &picture, int count, bool progressive)
+{
+    QDir().mkpath(folder);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    for (int i = 0; i < count; ++i) {
+        QFile file(QDir(folder).filePath(QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'))));
+        file.open(QIODevice::WriteOnly);
+        file.write(data);
+    }
+}
+
+void MeasurePool(const char *name, const QString &program, const QString &folder)
+{
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(program, {QStringLiteral("--pool"), folder});
+    child.waitForFinished(-1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Nothing is shown; the placeholder captions need fonts only.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--pool")
+        return RunPool(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir dir;
     const QImage picture = Picture(4000, 3000);
     const QImage thumbnailPicture = Picture(160, 120);
@@ -138,9 +220,21 @@ int main(int argc, char **argv)
         QImage bitmap;
         return GetCachedThumbnail(path, bitmap, &cache);
     });
+    DecodeMemoryBudget budget;
+    Measure("scaled JPEG decode + fit (DecodeThumbnail), one thread", 20, [&] {
+        QImage decoded;
+        return DecodeThumbnail(path, decoded, 160, 120, Qt::white, budget);
+    });
     Measure("for comparison: full JPEG decode + FitBitmapToSize", 3, [&] {
         const QImage decoded(path);
         return !FitBitmapToSize(decoded, 160, 120, Qt::white).isNull();
     });
+
+    WritePictures(dir.filePath(QStringLiteral("baseline")), picture, 200, false);
+    WritePictures(dir.filePath(QStringLiteral("progressive")), picture, 50, true);
+    const QString program = QCoreApplication::applicationFilePath();
+    MeasurePool("thread pool: 200 baseline JPEGs of 4000 x 3000 -> 160 x 120", program, dir.filePath(QStringLiteral("baseline")));
+    MeasurePool("thread pool: 50 progressive JPEGs of 4000 x 3000 -> 160 x 120", program,
+                dir.filePath(QStringLiteral("progressive")));
     return 0;
 }

@@ -1,0 +1,166 @@
+#include "content/ContentThumbnails.h"
+
+#include "content/ThumbDatabase.h"
+#include "content/ThumbnailImages.h"
+#include "content/ThumbnailLookup.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace {
+
+const QString CacheFileName = QStringLiteral("Thumbs Quillanex.db");
+
+bool HasJpegExtension(const QString &FileName)
+{
+    const QString suffix = QFileInfo(FileName).suffix().toUpper();
+    return suffix == u"JPG" || suffix == u"JPEG" || suffix == u"JFIF" || suffix == u"JPE";
+}
+
+QImage CaptionBitmap(const QString &Caption, int Width, int Height, const QColor &Background)
+{
+    QImage bitmap(Width, Height, QImage::Format_ARGB32);
+    RenderCaptionBitmap(bitmap, Caption, Background);
+    return bitmap;
+}
+
+QString TypeCaption(const QString &FileName, const QMimeType &Type)
+{
+    const QString suffix = QFileInfo(FileName).suffix().toUpper();
+    if (!suffix.isEmpty())
+        return suffix;
+    return Type.comment().isEmpty() ? QStringLiteral("File") : Type.comment();
+}
+
+} // namespace
+
+ContentThumbnails::ContentThumbnails(QObject *Parent) : QObject(Parent) {}
+
+ContentThumbnails::~ContentThumbnails()
+{
+    TerminateWorkers();
+}
+
+void ContentThumbnails::GenerateCachedThumbsAndStartThumbnailerControlThread(const ContentThumbnailSettings &Settings)
+{
+    TerminateWorkers();
+    fSettings = Settings;
+    fGeneratingBitmap = CaptionBitmap(QStringLiteral(" Generating..."), Settings.Width, Settings.Height,
+                                      Settings.ListerBackgroundColor);
+    fDoubleClickToAddBitmap = CaptionBitmap(QStringLiteral("Double click to add..."), Settings.Width,
+                                            Settings.Height, QColor(0xc0, 0xc0, 0xc0));
+    fIcons.clear();
+
+    TThumbnailControlThreadSettings control;
+    control.Handle = this;
+    control.ListerBackgroundColor = Settings.ListerBackgroundColor;
+    control.ThumbnailWidth = Settings.Width;
+    control.ThumbnailHeight = Settings.Height;
+    control.MaximumWorkers = Settings.MaximumWorkers;
+    control.DecodeMemory = Settings.DecodeMemory;
+    fControl = std::make_unique<TThumbnailThreadControl>(control);
+    fControl->Start();
+}
+
+void ContentThumbnails::TerminateWorkers()
+{
+    if (fControl)
+        fControl->Stop();
+    fControl.reset();
+}
+
+void ContentThumbnails::SetIconProvider(ThumbnailIconProvider Provider)
+{
+    fIconProvider = std::move(Provider);
+    fIcons.clear();
+}
+
+quint32 ContentThumbnails::BeginListing()
+{
+    ++fCurrentListingID;
+    if (fControl)
+        fControl->CancelAll();
+    // The next file reads its folder's cache file afresh.
+    fCacheFolder.clear();
+    fCacheLoaded = false;
+    return fCurrentListingID;
+}
+
+QImage ContentThumbnails::ContentItemThumbnail(const QString &FileName, int ThumbnailIndex, bool *Queued)
+{
+    if (Queued)
+        *Queued = false;
+    QImage picture;
+    if (HasJpegExtension(FileName) && GetExifThumbnail(FileName, picture))
+        return FittedThumbnail(picture);
+    if (GetCachedThumbnail(FileName, picture, CacheForFile(FileName)))
+        return FittedThumbnail(picture);
+    if (!fControl || ThumbnailIndex < 0)
+        return fGeneratingBitmap;
+
+    auto file = std::make_unique<TThumbFileInfoData>();
+    file->FileName = FileName;
+    file->ThumbnailIndex = ThumbnailIndex;
+    file->ListingID = fCurrentListingID;
+    file->BackgroundColor = fSettings.ListerBackgroundColor;
+    file->Icon = IconForFile(FileName);
+    fControl->QueueFile(std::move(file));
+    if (Queued)
+        *Queued = true;
+    return fGeneratingBitmap;
+}
+
+void ContentThumbnails::HandleThumbnailPacket(std::unique_ptr<TThumbPacket> Packet)
+{
+    if (!Packet || Packet->ListingID != fCurrentListingID || Packet->ThumbnailIndex < 0 || !Packet->AcquiredThumbnail)
+        return;
+    Q_EMIT ThumbnailReady(*Packet);
+}
+
+bool ContentThumbnails::event(QEvent *Event)
+{
+    if (int(Event->type()) == WM_THUMB_READY) {
+        HandleThumbnailPacket(static_cast<TThumbReadyEvent *>(Event)->TakePacket());
+        return true;
+    }
+    return QObject::event(Event);
+}
+
+TThumbDatabase *ContentThumbnails::CacheForFile(const QString &FileName)
+{
+    // Folder names differ by case on Linux: "A" and "a" are two folders with
+    // two cache files.
+    const QString folder = QFileInfo(FileName).absolutePath();
+    if (folder != fCacheFolder) {
+        fCacheFolder = folder;
+        const QString cacheFile = folder + u'/' + CacheFileName;
+        fCacheLoaded = QFileInfo(cacheFile).isFile();
+        if (fCacheLoaded) {
+            if (!fCache)
+                fCache = std::make_unique<TThumbDatabase>();
+            fCacheLoaded = fCache->Load(cacheFile);
+        }
+    }
+    return fCacheLoaded ? fCache.get() : nullptr;
+}
+
+QImage ContentThumbnails::FittedThumbnail(const QImage &Picture) const
+{
+    if (Picture.width() == fSettings.Width && Picture.height() == fSettings.Height)
+        return Picture;
+    return FitBitmapToSize(Picture, fSettings.Width, fSettings.Height, fSettings.ListerBackgroundColor);
+}
+
+QImage ContentThumbnails::IconForFile(const QString &FileName)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(FileName, QMimeDatabase::MatchExtension);
+    const QString key = type.name() + u'|' + QFileInfo(FileName).suffix().toUpper();
+    const auto known = fIcons.constFind(key);
+    if (known != fIcons.constEnd())
+        return *known;
+    QImage icon = fIconProvider ? fIconProvider(type, IconSize) : QImage();
+    if (icon.isNull())
+        icon = FileTypeCaptionIcon(TypeCaption(FileName, type), fSettings.Width, fSettings.Height);
+    fIcons.insert(key, icon);
+    return icon;
+}
