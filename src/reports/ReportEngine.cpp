@@ -95,7 +95,8 @@ const QFontMetricsF &ReportEngine::metrics(const ReportFont &font) const
 
 double ReportEngine::ascent() const
 {
-    return metrics(m_font).ascent() / ReportUnitsPerInch;
+    const QFontMetricsF &fm = metrics(m_font);
+    return std::max(fm.ascent() / ReportUnitsPerInch, lineHeight() - fm.descent() / ReportUnitsPerInch);
 }
 
 double ReportEngine::descent() const
@@ -105,7 +106,8 @@ double ReportEngine::descent() const
 
 double ReportEngine::lineHeight() const
 {
-    return metrics(m_font).lineSpacing() / ReportUnitsPerInch;
+    const double minimum = MinimumLineSpacing * m_font.size / 72.0;
+    return std::max(metrics(m_font).lineSpacing() / ReportUnitsPerInch, minimum);
 }
 
 double ReportEngine::textWidth(const QString &text) const
@@ -183,6 +185,35 @@ void ReportEngine::printTab(const QString &text)
     const ReportTab &tab = m_tabs.at(m_nextTab++);
     const double width = textWidth(text);
     drawTextAt(text, alignedX(tab, width), width);
+}
+
+void ReportEngine::printTabFitted(const QString &text, double smallestSize)
+{
+    if (m_nextTab >= m_tabs.size())
+        return;
+    const ReportTab &tab = m_tabs.at(m_nextTab);
+    const double room = tab.right() - tab.left();
+    const double width = textWidth(text);
+    if (width <= room + Hair || m_font.size <= smallestSize) {
+        printTab(text);
+        return;
+    }
+    const ReportFont font = m_font;
+    const double baseline = yPos();
+    // Text widths grow in proportion to the size; a smaller step on the
+    // rare text that rounding leaves a hair too wide.
+    ReportFont smaller = font;
+    smaller.size = std::max(smallestSize, std::floor(font.size * room / width * 100) / 100);
+    while (smaller.size > smallestSize && textWidth(smaller, text) > room + Hair)
+        smaller.size = std::max(smallestSize, smaller.size - 0.1);
+    const double smallerWidth = textWidth(smaller, text);
+    m_font = smaller;
+    const double x = alignedX(tab, smallerWidth);
+    ++m_nextTab;
+    m_canvas.drawText(m_font, QPointF(x, baseline), text, smallerWidth, ascent(), descent());
+    m_font = font;
+    m_x = x + smallerWidth;
+    m_tallestOnLine = std::max(m_tallestOnLine, lineHeight());
 }
 
 int ReportEngine::printTabWrapped(const QString &text)

@@ -81,7 +81,15 @@ public:
     void setFont(const ReportFont &font) { m_font = font; }
     const ReportFont &font() const { return m_font; }
 
-    // Measures of the current font, in inches.
+    // Lines are at least this many times the font size apart. Some fonts
+    // (the Tahoma of Debian's wine fonts among them) measure their lines
+    // tighter than their accented capitals reach; a line is then taller than
+    // the font says, the extra space above its ascent.
+    static constexpr double MinimumLineSpacing = 1.2;
+
+    // Measures of the current font, in inches: the baseline is ascent()
+    // below the line's top, and lineHeight() is at least
+    // ascent() + descent().
     double ascent() const;
     double descent() const;
     double lineHeight() const;
@@ -117,6 +125,10 @@ public:
     // box runs out of it on the side away from its alignment; it is never
     // cut. Past the last stop nothing is printed.
     void printTab(const QString &text);
+    // Like printTab(), but a text wider than the box is printed in a smaller
+    // size of the current font, as large as fits, down to `smallestSize`
+    // points; only a text that is still too wide runs out of its box.
+    void printTabFitted(const QString &text, double smallestSize);
     // Prints `text` word-wrapped to the width of the next tab stop, its
     // first line on the current line and the others below it at the current
     // line height; the current line does not move. Returns how many lines
