@@ -35,6 +35,9 @@ private Q_SLOTS:
     void tabStopsAlignTheirText();
     void tabStopsFillInOrderAndRestartOnANewLine();
     void wrappedTabTakesSeveralLines();
+    void fittedTabShrinksTooWideText();
+    void linesLeaveRoomForAccents_data();
+    void linesLeaveRoomForAccents();
     void newLineAdvancesByTheTallerFont();
     void gotoXYSetsTheBaseline();
     void wrapping_data();
@@ -123,6 +126,54 @@ void TestReportEngine::wrappedTabTakesSeveralLines()
         QVERIFY(std::abs(items.at(i).baseline - (r.engine.yPos() + i * r.engine.lineHeight())) < Eps);
     }
     QVERIFY(std::abs(items.last().baseline - r.engine.yPos()) < Eps);
+}
+
+void TestReportEngine::fittedTabShrinksTooWideText()
+{
+    Recorder r;
+    r.engine.setTab(2.0, ReportJustify::Right, 0.5);
+    r.engine.setTab(3.0, ReportJustify::Right, 0.5);
+    r.engine.setTab(4.0, ReportJustify::Right, 0.2);
+    r.engine.printTabFitted(QStringLiteral("12.5"), 5);
+    r.engine.printTabFitted(QStringLiteral("1234567.89"), 5);
+    r.engine.printTabFitted(QStringLiteral("123456789.123456"), 5);
+    const QList<ReportItem> items = r.canvas.items();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(0).font.size, 8.0); // fits: unchanged
+    // Too wide: smaller, as large as fits, right-aligned in its box, on the
+    // line's baseline.
+    QVERIFY(items.at(1).font.size < 8.0 && items.at(1).font.size >= 5.0);
+    QVERIFY(items.at(1).rect.width() <= 0.5 + Eps && items.at(1).rect.width() > 0.45);
+    QVERIFY(std::abs(items.at(1).right() - 3.5) < Eps);
+    QVERIFY(std::abs(items.at(1).baseline - items.at(0).baseline) < Eps);
+    // Not even the smallest size fits: that size, running out to the left.
+    QCOMPARE(items.at(2).font.size, 5.0);
+    QVERIFY(items.at(2).left() < 4.0);
+    QCOMPARE(r.engine.font().size, 8.0);
+}
+
+void TestReportEngine::linesLeaveRoomForAccents_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("size");
+    QTest::newRow("Tahoma 8") << QStringLiteral("Tahoma") << 8.0;
+    QTest::newRow("Tahoma 12") << QStringLiteral("Tahoma") << 12.0;
+    QTest::newRow("a font that is not there") << QStringLiteral("No Such Font") << 9.0;
+}
+
+void TestReportEngine::linesLeaveRoomForAccents()
+{
+    QFETCH(QString, family);
+    QFETCH(double, size);
+    Recorder r;
+    r.engine.setFont(family, size);
+    const double em = size / 72;
+    QVERIFY(r.engine.lineHeight() >= ReportEngine::MinimumLineSpacing * em - Eps);
+    QVERIFY(r.engine.ascent() + r.engine.descent() <= r.engine.lineHeight() + Eps);
+    // An accented capital stays within its own line.
+    const QFontMetricsF metrics(ReportQFont(r.engine.font()));
+    const double accentTop = -metrics.boundingRect(QChar(0x0150)).top() / ReportUnitsPerInch; // Ő
+    QVERIFY2(accentTop <= r.engine.ascent() + 0.01 * em, qPrintable(QString::number(accentTop / em)));
 }
 
 void TestReportEngine::newLineAdvancesByTheTallerFont()
@@ -328,6 +379,7 @@ void TestReportEngine::runReportOnAnUnwritableFileFails()
 {
     QPdfWriter writer(kalvora::test::isolatedHome() + QStringLiteral("/no such folder/report.pdf"));
     bool ran = false;
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     const ReportRunResult result = RunReport(writer, [&](ReportEngine &) { ran = true; });
     QCOMPARE(result.status, ReportRunResult::Status::DeviceFailed);
     QVERIFY(!ran);
