@@ -117,7 +117,13 @@ double ReportEngine::textWidth(const QString &text) const
 
 double ReportEngine::textWidth(const ReportFont &font, const QString &text) const
 {
-    return metrics(font).horizontalAdvance(text) / ReportUnitsPerInch;
+    // Reports measure the same texts again and again (wrapping measures each
+    // line before it prints it, and the table repeats its units and rates).
+    QHash<QString, double> &widths = m_widths[font];
+    auto found = widths.constFind(text);
+    if (found == widths.constEnd())
+        found = widths.insert(text, metrics(font).horizontalAdvance(text) / ReportUnitsPerInch);
+    return *found;
 }
 
 // ---- Position ----
@@ -264,10 +270,8 @@ void ReportEngine::printRight(const QString &text, double x)
 
 QList<ReportWrappedLine> ReportEngine::wrapLines(const QString &text, double width) const
 {
-    const QFontMetricsF &fm = metrics(m_font);
-    const double limit = width * ReportUnitsPerInch + Hair;
     const auto fitsWidth = [&](qsizetype from, qsizetype to) {
-        return fm.horizontalAdvance(text.mid(from, to - from)) <= limit;
+        return textWidth(text.mid(from, to - from)) <= width + Hair;
     };
 
     QList<ReportWrappedLine> lines;

@@ -187,4 +187,5 @@ private:
     int m_nextTab = 0;
     std::function<void(int)> m_pageStarted;
     mutable QHash<ReportFont, std::shared_ptr<QFontMetricsF>> m_metrics;
+    mutable QHash<ReportFont, QHash<QString, double>> m_widths;
 };

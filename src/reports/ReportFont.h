@@ -20,7 +20,7 @@ size_t qHash(const ReportFont &font, size_t seed = 0) noexcept;
 // Reports measure and draw text at this many units per inch, whatever the
 // output device, so that a page breaks and wraps alike on the recording
 // canvas, in a PDF file, on a printer and in a preview.
-inline constexpr double ReportUnitsPerInch = 7200;
+inline constexpr double ReportUnitsPerInch = 1800;
 
 // The QFont that draws `font` at ReportUnitsPerInch (a pixel size, hinting
 // off, so that its measures grow in proportion to its size).
