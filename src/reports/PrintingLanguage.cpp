@@ -1,5 +1,7 @@
 #include "reports/PrintingLanguage.h"
 
+#include "text/TextDecoding.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -7,12 +9,9 @@ namespace {
 
 QString DecodeLanguageFile(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+    if (EncodingFromByteOrderMark(bytes) != TextEncoding::Utf8)
+        return DecodeText(bytes);
+    // Without a mark: UTF-8, or the 8-bit text of an older editor.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError())

@@ -597,5 +597,5 @@ void TestOrderPrintout::layoutStaysReadable()
     }
 }
 
-QTEST_MAIN_WRAPPER(TestOrderPrintout, kalvora::test::isolateUserFolders(); QTEST_QAPP_SETUP(QGuiApplication))
+KALVORA_TEST_GUI_MAIN(TestOrderPrintout)
 #include "tst_OrderPrintout.moc"

@@ -216,5 +216,5 @@ void TestPdfOutput::pdfMatchesTheRecordingAndShowsTheLogo()
     QVERIFY(DarkShare(page, inside.translated(0, inside.height() + 10)) < 0.2);
 }
 
-QTEST_MAIN_WRAPPER(TestPdfOutput, kalvora::test::isolateUserFolders(); QTEST_QAPP_SETUP(QGuiApplication))
+KALVORA_TEST_GUI_MAIN(TestPdfOutput)
 #include "tst_PdfOutput.moc"

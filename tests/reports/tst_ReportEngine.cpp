@@ -385,5 +385,5 @@ void TestReportEngine::runReportOnAnUnwritableFileFails()
     QVERIFY(!ran);
 }
 
-QTEST_MAIN_WRAPPER(TestReportEngine, kalvora::test::isolateUserFolders(); QTEST_QAPP_SETUP(QGuiApplication))
+KALVORA_TEST_GUI_MAIN(TestReportEngine)
 #include "tst_ReportEngine.moc"
