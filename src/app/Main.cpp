@@ -124,6 +124,8 @@ void TFormMain::FormDestroy()
     } catch (...) {
         // Leaving the program must not fail over its settings.
     }
+    for (const PageSlot &slot : m_pages)
+        slot.page->shutDown();
     UnloadFreeImageLibrary();
 }
 
@@ -244,6 +246,16 @@ QList<PageId> TFormMain::pageIds() const
     for (const PageSlot &slot : m_pages)
         ids.append(slot.id);
     return ids;
+}
+
+std::optional<qint32> TFormMain::selectedCustomerId() const
+{
+    return static_cast<const CustomersPage *>(page(PageId::Customers))->selectedCustomerId();
+}
+
+std::optional<qint32> TFormMain::selectedOrderId() const
+{
+    return static_cast<const OrdersPage *>(page(PageId::Orders))->selectedOrderId();
 }
 
 void TFormMain::showPage(PageId page)

@@ -28,6 +28,8 @@ public:
     // front already; otherwise its button is pressed, the page comes to the
     // front and is told so.
     void showPage(PageId page) override;
+    std::optional<qint32> selectedCustomerId() const override;
+    std::optional<qint32> selectedOrderId() const override;
     PageId currentPage() const;
     QToolButton *pageButton(PageId page) const;
     Page *page(PageId page) const;

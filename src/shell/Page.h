@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+#include <optional>
+
 class ProgramSettings;
 
 // The pages of the main window, in the order of their buttons.
@@ -12,6 +14,10 @@ class PageHost {
 public:
     // Brings the page to the front, as its button does.
     virtual void showPage(PageId page) = 0;
+    // The customer selected on the Customers page, if any.
+    virtual std::optional<qint32> selectedCustomerId() const = 0;
+    // The order selected on the Orders page, if any.
+    virtual std::optional<qint32> selectedOrderId() const = 0;
 
 protected:
     ~PageHost() = default;
@@ -33,6 +39,9 @@ public:
     // The main window calls this after it brought the page to the front
     // (its button or PageHost::showPage).
     void bringToFront();
+    // The program is ending: the page stops what runs in the background
+    // (threads) before the main window unloads the libraries they use.
+    virtual void shutDown() {}
 
 Q_SIGNALS:
     void broughtToFront();
