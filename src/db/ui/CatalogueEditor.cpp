@@ -32,7 +32,7 @@ CatalogueEditor::CatalogueEditor(ProgramSettings &settings, const Texts &texts, 
     buildWidgets(texts);
     connectHandlers();
     setMinimumSize(QSize(390, 500).expandedTo(minimumSizeHint()));
-    resize(QSize(600, 520).expandedTo(minimumSize()));
+    resize(QSize(720, 540).expandedTo(minimumSize()));
 }
 
 void CatalogueEditor::buildWidgets(const Texts &texts)
