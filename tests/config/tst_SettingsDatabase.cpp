@@ -87,6 +87,8 @@ private Q_SLOTS:
     void databaseThatAppearsLaterIsReadBeforeOkSaves();
     void logoIsStoredAtOnceKeptOnCancelAndCleared();
     void fileThatIsNoPictureLeavesTheLogo();
+    void storedLogoIsReadByItsBytes_data();
+    void storedLogoIsReadByItsBytes();
 
 private:
     void makeDialog();
@@ -436,6 +438,32 @@ void TestSettingsDatabase::fileThatIsNoPictureLeavesTheLogo()
     m_dialog->PagePrintingOptions->ButtonSelectCompanyLogo->click();
     QCOMPARE(boxes.requests().size(), 1);
     QCOMPARE(storedLogo().Picture, pngOf(Qt::red));
+}
+
+void TestSettingsDatabase::storedLogoIsReadByItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("PNG stored as JPEG") << pngOf(Qt::blue) << u"image/jpeg"_s << QSize(60, 30);
+    QTest::newRow("PNG of an unknown type") << pngOf(Qt::blue) << QString() << QSize(60, 30);
+    QTest::newRow("bytes that are no picture") << QByteArray("not a picture") << u"image/png"_s << QSize();
+}
+
+// An empty decoded logo means no logo: the printout gets none and the page
+// shows its caption.
+void TestSettingsDatabase::storedLogoIsReadByItsBytes()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, mimeType);
+    QFETCH(QSize, size);
+    m_fixture.setDatabaseName(u"KalvoraDatabase"_s);
+    StudioDetailsStore(*m_holder).saveLogo({picture, mimeType});
+    makeDialog();
+    QImage read(1, 1, QImage::Format_RGB32);
+    QCOMPARE(m_dialog->LoadPhotoStudioCompanyLogoFromDB(read), size.isValid());
+    QCOMPARE(read.size(), size.isValid() ? size : QSize(1, 1));
+    QCOMPARE(m_dialog->PagePrintingOptions->ImageCompanyLogo->pixmap().isNull(), !size.isValid());
 }
 
 KALVORA_TEST_MAIN(TestSettingsDatabase)
