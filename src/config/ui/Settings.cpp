@@ -282,65 +282,9 @@ void TFormSettings::ButtonCancelClick()
     Q_EMIT settingsCancelled();
 }
 
-void TFormSettings::loadPart(DatabaseSettings::Part part)
-{
-    m_databaseSettings.load(part);
-    showSettings();
-}
-
-void TFormSettings::DatabaseLoadVATs()
-{
-    loadPart(DatabaseSettings::Part::VATs);
-}
-
-void TFormSettings::DatabaseLoadPaymentModes()
-{
-    loadPart(DatabaseSettings::Part::PaymentModes);
-}
-
-void TFormSettings::DatabaseLoadUnits()
-{
-    loadPart(DatabaseSettings::Part::Units);
-}
-
-void TFormSettings::DatabaseSaveVATs()
-{
-    m_databaseSettings.saveList(ReferenceList::VATs);
-}
-
-void TFormSettings::DatabaseSavePaymentModes()
-{
-    m_databaseSettings.saveList(ReferenceList::PaymentModes);
-}
-
-void TFormSettings::DatabaseSaveUnits()
-{
-    m_databaseSettings.saveList(ReferenceList::Units);
-}
-
-void TFormSettings::DatabaseClearVATs()
-{
-    m_databaseSettings.clearList(ReferenceList::VATs);
-}
-
-void TFormSettings::DatabaseClearPaymentModes()
-{
-    m_databaseSettings.clearList(ReferenceList::PaymentModes);
-}
-
-void TFormSettings::DatabaseClearUnits()
-{
-    m_databaseSettings.clearList(ReferenceList::Units);
-}
-
 void TFormSettings::SavePhotoStudioDetails()
 {
     m_databaseSettings.saveStudioDetails();
-}
-
-void TFormSettings::LoadPhotoStudioDetails()
-{
-    loadPart(DatabaseSettings::Part::StudioDetails);
 }
 
 // A list that was not read from the database in use is read first; one that
@@ -452,12 +396,6 @@ bool TFormSettings::LoadPhotoStudioCompanyLogoFromDB(QImage &Bitmap)
         return false;
     Bitmap = picture;
     return true;
-}
-
-void TFormSettings::LoadPhotoStudioCompanyLogo()
-{
-    m_databaseSettings.load(DatabaseSettings::Part::Logo);
-    PagePrintingOptions->showSettings();
 }
 
 void TFormSettings::ButtonSelectCompanyLogoClick()

@@ -47,21 +47,8 @@ public:
     // language + ".txt".
     QString GetPrintingLanguageFileName() const;
 
-    // The reference lists, read from and written to the database (errors
-    // arrive as DatabaseError).
-    void DatabaseLoadVATs();
-    void DatabaseLoadPaymentModes();
-    void DatabaseLoadUnits();
-    void DatabaseSaveVATs();
-    void DatabaseSavePaymentModes();
-    void DatabaseSaveUnits();
-    void DatabaseClearVATs();
-    void DatabaseClearPaymentModes();
-    void DatabaseClearUnits();
-
     // The studio details and the logo (errors arrive as DatabaseError).
     void SavePhotoStudioDetails();
-    void LoadPhotoStudioDetails();
     // Reads the picture file and stores it as the logo; an empty file name
     // deletes the stored logo. A file that is not a usable picture is
     // reported and changes nothing; returns whether the logo was stored.
@@ -69,8 +56,6 @@ public:
     // Reads the stored logo into `Bitmap`; false, and `Bitmap` unchanged,
     // when no logo is stored or its bytes do not decode to a picture.
     bool LoadPhotoStudioCompanyLogoFromDB(QImage &Bitmap);
-    // Shows the stored logo.
-    void LoadPhotoStudioCompanyLogo();
 
     void JvImageListBoxCategoriesClick();
     // "Test Connection" with the connection string as it stands.
@@ -85,9 +70,6 @@ public:
     void ButtonUnitsClearClick();
     void ButtonSelectCompanyLogoClick();
     void ButtonLogoClearClick();
-
-    // What the dialog knows of the settings kept in the database.
-    DatabaseSettings &databaseSettings() { return m_databaseSettings; }
 
     // Shows the current settings in every page.
     void showSettings();
@@ -128,7 +110,6 @@ private:
     void connectHandlers();
     void applyFrameFonts();
     void loadDatabaseSettingsAtCreation();
-    void loadPart(DatabaseSettings::Part part);
     void saveList(ReferenceList list);
     void addToList(ReferenceList list);
     void clearList(ReferenceList list);
