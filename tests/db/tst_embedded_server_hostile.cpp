@@ -408,6 +408,7 @@ void TestEmbeddedServerHostile::databaseNameOnTheUseLineIsOneIdentifier_data()
     QTest::newRow("second statement") << u"%1; DELETE FROM Customers"_s << nearDelete;
     QTest::newRow("second statement without semicolon") << u"%1 DELETE FROM Customers"_s << nearDelete;
     QTest::newRow("statement after a comment") << u"%1 /* note */ DELETE FROM Customers"_s << nearDelete;
+    QTest::newRow("line break inside a comment") << u"%1 /*\n*/ DELETE FROM Customers"_s << nearDelete;
     QTest::newRow("name with a blank") << u"%1 Customers"_s << syntaxNear(u"Customers"_s);
     QTest::newRow("line comment keeps the line") << u"%1 -- DELETE FROM Customers"_s << QString();
     QTest::newRow("bracketed name") << u"[%1]"_s << QString();

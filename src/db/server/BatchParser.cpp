@@ -87,24 +87,18 @@ bool isValue(const SqlToken &token)
     return token.kind == SqlToken::Number || token.kind == SqlToken::String || token.kind == SqlToken::Parameter;
 }
 
-bool lineBreakBetween(const QString &text, const SqlToken &before, const SqlToken &after)
-{
-    const qsizetype from = before.position + before.length;
-    return QStringView(text).mid(from, after.position - from).contains(u'\n');
-}
-
 // The program writes "USE " + name + ";" as a line of its own. A USE that
 // begins a line must end it, so that a database name can never carry a
 // second statement ("NameDb; DELETE FROM Customers").
-void checkUseLines(const QString &text, const SqlTokens &tokens)
+void checkUseLines(const SqlTokens &tokens)
 {
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (!tokens[i].isWord(u"USE") || (i > 0 && !lineBreakBetween(text, tokens[i - 1], tokens[i])))
+        if (!tokens[i].isWord(u"USE") || !tokens[i].startsLine)
             continue;
         qsizetype end = i + 2; // after the name
         if (end < tokens.size() && tokens[end].isSymbol(u";"))
             ++end;
-        if (end < tokens.size() && end > i + 1 && !lineBreakBetween(text, tokens[end - 1], tokens[end]))
+        if (end < tokens.size() && !tokens[end].startsLine)
             ThrowSyntaxError(tokens[end]);
     }
 }
@@ -126,7 +120,7 @@ void ThrowSyntaxErrorAtEnd(const SqlStatement &statement)
 QList<SqlStatement> ParseBatch(const QString &text)
 {
     const SqlTokens tokens = TokenizeSql(text);
-    checkUseLines(text, tokens);
+    checkUseLines(tokens);
     QList<SqlStatement> statements;
     SqlTokens current;
     int depth = 0;

@@ -173,20 +173,26 @@ SqlTokens TokenizeSql(const QString &text)
     SqlTokens tokens;
     qsizetype i = 0;
     const qsizetype n = text.size();
+    bool newLine = true;
     while (i < n) {
         const QChar c = text.at(i);
         if (c.isSpace()) {
+            newLine = newLine || c == u'\n';
             ++i;
             continue;
         }
         if (c == u'-' || c == u'/') {
             const qsizetype afterComment = skipComment(text, i);
             if (afterComment != i) {
+                // A line comment ends its line; a block comment's lines do not count.
+                newLine = newLine || (text.at(i) == u'-' && text.at(afterComment - 1) == u'\n');
                 i = afterComment;
                 continue;
             }
         }
         SqlToken token;
+        token.startsLine = newLine;
+        newLine = false;
         token.position = i;
         if ((c == u'N' || c == u'n') && i + 1 < n && text.at(i + 1) == u'\'') {
             token.kind = SqlToken::String;

@@ -19,6 +19,9 @@ struct SqlToken {
     qsizetype position = 0;
     qsizetype length = 0;
     bool unicodeString = false; // N'...'
+    // The first token of a line: a line break (outside block comments)
+    // comes before it, or it begins the text.
+    bool startsLine = false;
 
     bool isWord(QStringView word) const;
     bool isSymbol(QStringView symbol) const;
