@@ -10,12 +10,16 @@
 # target that grows past RSS_LIMIT_MB (default 512) or makes one allocation
 # over MALLOC_LIMIT_MB (default 256) is a finding.
 #
-#   fuzz/run-fuzzers.sh [seconds per target]    (default 60)
+#   fuzz/run-fuzzers.sh [seconds per target] [exif|cache|statement ...]
+#   (default 60 seconds, every target)
 #
 # Work files go to $KALVORA_FUZZ_DIR (default /tmp/kalvora-fuzz-build).
 set -eu
 
 SECONDS_PER_TARGET=${1:-60}
+[ $# -gt 0 ] && shift
+TARGETS=${*:-exif cache statement}
+wanted() { case " $TARGETS " in *" $1 "*) return 0;; *) return 1;; esac; }
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${KALVORA_FUZZ_DIR:-/tmp/kalvora-fuzz-build}
 CXX=${CXX_FUZZ:-clang++}
@@ -34,15 +38,15 @@ MALLOC_LIMIT_MB=${MALLOC_LIMIT_MB:-256}
 # memory that AddressSanitizer keeps back.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
 
-echo "== building"
+echo "== building: $TARGETS"
 # shellcheck disable=SC2086
-$CXX $FLAGS $SANITIZE -o "$WORK/exif-fuzzer" "$ROOT/fuzz/ExifReaderFuzzer.cpp" \
+wanted exif && $CXX $FLAGS $SANITIZE -o "$WORK/exif-fuzzer" "$ROOT/fuzz/ExifReaderFuzzer.cpp" \
     "$C/ExifReader.cpp" "$C/ExifTextFormat.cpp" "$C/ContentInformation.cpp" $QT_CORE
 # shellcheck disable=SC2086
-$CXX $FLAGS $SANITIZE -o "$WORK/cache-fuzzer" "$ROOT/fuzz/ThumbDatabaseFuzzer.cpp" \
+wanted cache && $CXX $FLAGS $SANITIZE -o "$WORK/cache-fuzzer" "$ROOT/fuzz/ThumbDatabaseFuzzer.cpp" \
     "$C/ID3v2Tag.cpp" "$C/ThumbDatabase.cpp" "$C/FilesProcess.cpp" $QT_CORE -lz
 # shellcheck disable=SC2086
-$CXX $FLAGS $SANITIZE -o "$WORK/statement-fuzzer" "$ROOT/fuzz/StatementFuzzer.cpp" \
+wanted statement && $CXX $FLAGS $SANITIZE -o "$WORK/statement-fuzzer" "$ROOT/fuzz/StatementFuzzer.cpp" \
     "$S"/*.cpp $QT_CORE -lsqlite3
 # shellcheck disable=SC2086
 $CXX $FLAGS -o "$WORK/make-seeds" "$ROOT/fuzz/MakeSeeds.cpp" \
@@ -87,7 +91,9 @@ run() {
         "$WORK/$name.log" || true
     grep -E "^#[0-9]+ +DONE" "$WORK/$name.log" | tail -1 || true
 }
-run exif-fuzzer 1048576 "$WORK/corpus-exif" "$WORK/seeds-exif"
-run cache-fuzzer 1048576 "$WORK/corpus-cache" "$WORK/seeds-cache"
-run statement-fuzzer 262144 -dict="$ROOT/fuzz/tsql.dict" "$WORK/corpus-statements" "$WORK/seeds-statements"
+if wanted exif; then run exif-fuzzer 1048576 "$WORK/corpus-exif" "$WORK/seeds-exif"; fi
+if wanted cache; then run cache-fuzzer 1048576 "$WORK/corpus-cache" "$WORK/seeds-cache"; fi
+if wanted statement; then
+    run statement-fuzzer 262144 -dict="$ROOT/fuzz/tsql.dict" "$WORK/corpus-statements" "$WORK/seeds-statements"
+fi
 echo "== no crash"
