@@ -239,12 +239,25 @@ bool QueryResult::hasField(const QString &name) const
 
 FieldValue QueryResult::field(const QString &name) const
 {
+    return field(fieldIndex(name));
+}
+
+int QueryResult::fieldIndex(const QString &name) const
+{
     const auto it = m_columns.constFind(name.toLower());
     if (it == m_columns.constEnd())
         throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
+    return *it;
+}
+
+FieldValue QueryResult::field(int index) const
+{
+    if (index < 0 || index >= m_rows->columnNames.size())
+        throw DatabaseError(u"Field number "_s + QString::number(index) + u" not found."_s);
     if (eof())
-        throw DatabaseError(u"There is no current row to read the field '"_s + name + u"' from."_s);
-    return FieldValue(m_rows->rows[m_row][*it], m_rows->columnTypes[*it], m_rows->columnNames[*it]);
+        throw DatabaseError(u"There is no current row to read the field '"_s + m_rows->columnNames[index]
+                            + u"' from."_s);
+    return FieldValue(m_rows->rows[m_row][index], m_rows->columnTypes[index], m_rows->columnNames[index]);
 }
 
 QStringList QueryResult::fieldNames() const

@@ -58,6 +58,10 @@ public:
     // A column of the current row by name (without regard to case); throws
     // DatabaseError for an unknown name or when there is no current row.
     FieldValue field(const QString &name) const;
+    // The same by position, for reading many rows: look the position up
+    // once with fieldIndex (which throws DatabaseError for an unknown name).
+    int fieldIndex(const QString &name) const;
+    FieldValue field(int index) const;
 
     QStringList fieldNames() const;
 
