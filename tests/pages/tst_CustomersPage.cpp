@@ -93,6 +93,8 @@ private Q_SLOTS:
     void writeEmailEncodesTheStudioName();
     void visitHomePage_data();
     void visitHomePage();
+    void firstShowListsAllCustomersUnlessOnlyMatching_data();
+    void firstShowListsAllCustomersUnlessOnlyMatching();
 
 private:
     CustomersPage &makePage();
@@ -808,6 +810,36 @@ void TestCustomersPage::visitHomePage()
     QTest::mouseClick(page.ButtonCustomerVisitHomePage, Qt::LeftButton);
     QCOMPARE(desktop.urls(), opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     QCOMPARE(m_boxes->texts().size(), refused ? 1 : 0);
+}
+
+void TestCustomersPage::firstShowListsAllCustomersUnlessOnlyMatching_data()
+{
+    QTest::addColumn<bool>("onlyMatching");
+    QTest::newRow("only matching") << true;
+    QTest::newRow("all customers") << false;
+}
+
+void TestCustomersPage::firstShowListsAllCustomersUnlessOnlyMatching()
+{
+    QFETCH(bool, onlyMatching);
+    add(customer(u"Anna"_s));
+    add(customer(u"Bob"_s));
+    MainWindowSettings saved;
+    saved.options.DisplayOnlyMatching = onlyMatching;
+    QVERIFY(SaveMainWindowSettings(saved));
+
+    TFormMain window(m_settings);
+    auto *page = static_cast<CustomersPage *>(window.page(PageId::Customers));
+    QCOMPARE(page->displayOnlyMatching(), onlyMatching);
+    QVERIFY(m_boxes->texts().isEmpty());
+    window.show();
+    QCOMPARE(page->ListViewCustomers->model()->rowCount(), onlyMatching ? 0 : 2);
+
+    // Kept at exit.
+    page->setDisplayOnlyMatching(!onlyMatching);
+    window.SaveSettings();
+    QCOMPARE(LoadMainWindowSettings({}).options.DisplayOnlyMatching, !onlyMatching);
+    QFile::remove(GetSettingsFileName());
 }
 
 KALVORA_TEST_MAIN(TestCustomersPage)
