@@ -51,6 +51,10 @@ TFormMultipleCustomerMatch::TFormMultipleCustomerMatch(QWidget *parent)
     GroupBoxMultipleCustomersMatch->setFont(frameFont);
 
     ListViewCustomers = new ListerView(u"ListViewCustomers"_s, GroupBoxMultipleCustomersMatch);
+    // The frame's caption is bold, its rows are not.
+    QFont rowFont = ListViewCustomers->font();
+    rowFont.setBold(false);
+    ListViewCustomers->setFont(rowFont);
     QList<ListerColumn> columns;
     for (const MatchColumn &column : matchColumns())
         columns.append({column.caption, ListerColumnKind::Text, column.width});
