@@ -212,6 +212,9 @@ void CustomersPage::showCustomerOfRow(int row)
     EditCustomerEUVATNumber->setText(cell(Column::EUVATNumber));
     EditCustomerRegistrationDate->setText(cell(Column::RegistrationDate));
     MemoCustomerComments->setPlainText(cell(Column::Comments));
+    // Long texts show their beginning.
+    for (QLineEdit *edit : GroupBoxCustomerData->findChildren<QLineEdit *>())
+        edit->setCursorPosition(0);
 
     PreviousCurrentUserID = cell(Column::CustomerID);
     bool ok = false;

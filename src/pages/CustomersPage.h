@@ -125,8 +125,11 @@ private:
     QWidget *createDataGroup();
     QWidget *createCommandBar();
     QWidget *createOptionsGroup();
-    QLineEdit *addEdit(QGridLayout *grid, int row, int column, const QString &name, const QString &caption,
-                       QWidget *besideEdit = nullptr);
+    // An edit with its caption in one half of a grid row, or in the whole
+    // row with an optional button beside it.
+    QLineEdit *addEdit(QGridLayout *grid, int row, int column, const QString &name, const QString &caption);
+    QLineEdit *addWideEdit(QGridLayout *grid, int row, const QString &name, const QString &caption,
+                           QWidget *besideEdit = nullptr);
     void applyFonts();
     void connectControls();
 

@@ -100,22 +100,30 @@ void CustomersPage::createControls()
 }
 
 QLineEdit *CustomersPage::addEdit(QGridLayout *grid, int row, int column, const QString &name,
-                                  const QString &caption, QWidget *besideEdit)
+                                  const QString &caption)
 {
     auto *edit = named(new QLineEdit(GroupBoxCustomerData), name);
     edit->setMinimumWidth(editMinimumWidth);
     auto *label = new QLabel(caption, GroupBoxCustomerData);
     label->setBuddy(edit);
     grid->addWidget(label, row, column);
-    if (!besideEdit) {
-        grid->addWidget(edit, row, column + 1);
-        return edit;
-    }
+    grid->addWidget(edit, row, column + 1);
+    return edit;
+}
+
+QLineEdit *CustomersPage::addWideEdit(QGridLayout *grid, int row, const QString &name, const QString &caption,
+                                      QWidget *besideEdit)
+{
+    auto *edit = named(new QLineEdit(GroupBoxCustomerData), name);
+    auto *label = new QLabel(caption, GroupBoxCustomerData);
+    label->setBuddy(edit);
+    grid->addWidget(label, row, 0);
     // The edit and its button share the rest of the row.
-    auto *pair = new QHBoxLayout;
-    pair->addWidget(edit, 1);
-    pair->addWidget(besideEdit);
-    grid->addLayout(pair, row, column + 1, 1, 3);
+    auto *rest = new QHBoxLayout;
+    rest->addWidget(edit, 1);
+    if (besideEdit)
+        rest->addWidget(besideEdit);
+    grid->addLayout(rest, row, 1, 1, 3);
     return edit;
 }
 
@@ -131,35 +139,36 @@ QWidget *CustomersPage::createDataGroup()
     EditCustomerRegistrationDate =
         addEdit(grid, 0, 2, u"EditCustomerRegistrationDate"_s, u"Registration Date:"_s);
     EditCustomerRegistrationDate->setReadOnly(true);
-    EditCustomerName = addEdit(grid, 1, 0, u"EditCustomerName"_s, u"Name:"_s);
-    EditCustomerCompany = addEdit(grid, 1, 2, u"EditCustomerCompany"_s, u"Company:"_s);
-    EditCustomerContactName = addEdit(grid, 2, 0, u"EditCustomerContactName"_s, u"Contact Name:"_s);
+    // The name, the one field every customer has, gets the whole width.
+    EditCustomerName = addWideEdit(grid, 1, u"EditCustomerName"_s, u"Name:"_s);
+    EditCustomerCompany = addEdit(grid, 2, 0, u"EditCustomerCompany"_s, u"Company:"_s);
+    EditCustomerContactName = addEdit(grid, 2, 2, u"EditCustomerContactName"_s, u"Contact Name:"_s);
+    EditCustomerTelephone = addEdit(grid, 3, 0, u"EditCustomerTelephone"_s, u"Telephone:"_s);
+    EditCustomerMobile = addEdit(grid, 3, 2, u"EditCustomerMobile"_s, u"Mobile phone:"_s);
+    EditCustomerFax = addEdit(grid, 4, 0, u"EditCustomerFax"_s, u"Fax:"_s);
+
+    // Billing on the left, shipping on the right.
     CheckBoxCustomerShipAddressSameAsBilling = named(new QCheckBox(u"Same as billing"_s, GroupBoxCustomerData),
                                                      u"CheckBoxCustomerShipAddressSameAsBilling"_s);
-    grid->addWidget(CheckBoxCustomerShipAddressSameAsBilling, 2, 3);
-
-    EditCustomerAddress = addEdit(grid, 3, 0, u"EditCustomerAddress"_s, u"Address:"_s);
-    EditCustomerShipAddress = addEdit(grid, 3, 2, u"EditCustomerShipAddress"_s, u"Ship. Address:"_s);
-    EditCustomerCity = addEdit(grid, 4, 0, u"EditCustomerCity"_s, u"City:"_s);
-    EditCustomerShipCity = addEdit(grid, 4, 2, u"EditCustomerShipCity"_s, u"Ship. City:"_s);
-    EditCustomerPostalCode = addEdit(grid, 5, 0, u"EditCustomerPostalCode"_s, u"Postal code:"_s);
-    EditCustomerShipPostalCode = addEdit(grid, 5, 2, u"EditCustomerShipPostalCode"_s, u"Ship. Postal code:"_s);
-    EditCustomerState = addEdit(grid, 6, 0, u"EditCustomerState"_s, u"State:"_s);
-    EditCustomerShipState = addEdit(grid, 6, 2, u"EditCustomerShipState"_s, u"Ship. State:"_s);
-
-    EditCustomerTelephone = addEdit(grid, 7, 0, u"EditCustomerTelephone"_s, u"Telephone:"_s);
-    EditCustomerMobile = addEdit(grid, 7, 2, u"EditCustomerMobile"_s, u"Mobile phone:"_s);
-    EditCustomerFax = addEdit(grid, 8, 0, u"EditCustomerFax"_s, u"Fax:"_s);
+    grid->addWidget(CheckBoxCustomerShipAddressSameAsBilling, 4, 3);
+    EditCustomerAddress = addEdit(grid, 5, 0, u"EditCustomerAddress"_s, u"Address:"_s);
+    EditCustomerShipAddress = addEdit(grid, 5, 2, u"EditCustomerShipAddress"_s, u"Ship. Address:"_s);
+    EditCustomerCity = addEdit(grid, 6, 0, u"EditCustomerCity"_s, u"City:"_s);
+    EditCustomerShipCity = addEdit(grid, 6, 2, u"EditCustomerShipCity"_s, u"Ship. City:"_s);
+    EditCustomerPostalCode = addEdit(grid, 7, 0, u"EditCustomerPostalCode"_s, u"Postal code:"_s);
+    EditCustomerShipPostalCode = addEdit(grid, 7, 2, u"EditCustomerShipPostalCode"_s, u"Ship. Postal code:"_s);
+    EditCustomerState = addEdit(grid, 8, 0, u"EditCustomerState"_s, u"State:"_s);
+    EditCustomerShipState = addEdit(grid, 8, 2, u"EditCustomerShipState"_s, u"Ship. State:"_s);
 
     ButtonCustomerWriteEmail = named(new QPushButton(u"Write..."_s, GroupBoxCustomerData),
                                      u"ButtonCustomerWriteEmail"_s);
     ButtonCustomerWriteEmail->setToolTip(u"Open e-mail client and write an e-mail to the customer..."_s);
-    EditCustomerEmail = addEdit(grid, 9, 0, u"EditCustomerEmail"_s, u"E-mail:"_s, ButtonCustomerWriteEmail);
+    EditCustomerEmail = addWideEdit(grid, 9, u"EditCustomerEmail"_s, u"E-mail:"_s, ButtonCustomerWriteEmail);
     ButtonCustomerVisitHomePage = named(new QPushButton(u"Visit..."_s, GroupBoxCustomerData),
                                         u"ButtonCustomerVisitHomePage"_s);
     ButtonCustomerVisitHomePage->setToolTip(u"Open customer's web page..."_s);
     EditCustomerHomePage =
-        addEdit(grid, 10, 0, u"EditCustomerHomePage"_s, u"Home page:"_s, ButtonCustomerVisitHomePage);
+        addWideEdit(grid, 10, u"EditCustomerHomePage"_s, u"Home page:"_s, ButtonCustomerVisitHomePage);
 
     EditCustomerVATNumber = addEdit(grid, 11, 0, u"EditCustomerVATNumber"_s, u"VAT Number:"_s);
     EditCustomerEUVATNumber = addEdit(grid, 11, 2, u"EditCustomerEUVATNumber"_s, u"EU VAT Number:"_s);
