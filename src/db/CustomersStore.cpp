@@ -143,38 +143,18 @@ QList<Criterion> searchCriteria(const TCustomerInfo &c)
     return criteria;
 }
 
-// Reads the rows of a customers result as list rows: the column positions
-// are looked up once, not for every field of every row.
-class CustomerRowReader {
-public:
-    explicit CustomerRowReader(const QueryResult &result)
-        : m_result(result)
-    {
-        static const QString columns[CustomerListColumn::Count] = {
-            u"Name"_s,         u"CustomerID"_s,  u"CompanyName"_s,    u"ContactName"_s,
-            u"Address"_s,      u"City"_s,        u"PostalCode"_s,     u"State"_s,
-            u"ShipAddress"_s,  u"ShipCity"_s,    u"ShipPostalCode"_s, u"ShipState"_s,
-            u"Telephone"_s,    u"Mobile"_s,      u"Fax"_s,            u"Email"_s,
-            u"HomePage"_s,     u"VATNumber"_s,   u"EUVATNumber"_s,    u"RegistrationDate"_s,
-            u"Comments"_s,
-        };
-        for (int column = 0; column < CustomerListColumn::Count; ++column)
-            m_fields[column] = result.fieldIndex(columns[column]);
-    }
-
-    QStringList row() const
-    {
-        QStringList cells;
-        cells.reserve(CustomerListColumn::Count);
-        for (const int field : m_fields)
-            cells.append(m_result.field(field).asText());
-        return cells;
-    }
-
-private:
-    const QueryResult &m_result;
-    int m_fields[CustomerListColumn::Count] = {};
-};
+// The fields of a customer list row, in the order of its columns.
+const QStringList &customerListFields()
+{
+    static const QStringList fields{
+        u"Name"_s,        u"CustomerID"_s, u"CompanyName"_s, u"ContactName"_s,    u"Address"_s,
+        u"City"_s,        u"PostalCode"_s, u"State"_s,       u"ShipAddress"_s,    u"ShipCity"_s,
+        u"ShipPostalCode"_s, u"ShipState"_s, u"Telephone"_s, u"Mobile"_s,         u"Fax"_s,
+        u"Email"_s,       u"HomePage"_s,   u"VATNumber"_s,   u"EUVATNumber"_s,    u"RegistrationDate"_s,
+        u"Comments"_s,
+    };
+    return fields;
+}
 
 // Ends the list's fill bracket on every path.
 class FillBracket {
@@ -262,6 +242,7 @@ void CustomersStore::DatabaseLoadCustomers(CustomerListSink &list)
     QueryResult result = OpenQuery(m_holder, {u"SELECT * FROM Customers"_s});
     list.clearCustomers();
     fillList(result, list);
+    ReleaseResultInBackground(std::move(result));
 }
 
 bool CustomersStore::DatabaseDeleteCustomer(qint32 customerId)
@@ -290,7 +271,9 @@ CustomerSearchResult CustomersStore::DatabaseSearchCustomers(const TCustomerInfo
     }
     QueryResult result = OpenQuery(m_holder, lines, values);
     fillList(result, list);
-    return result.isEmpty() ? CustomerSearchResult::NoMatch : CustomerSearchResult::Found;
+    const bool found = !result.isEmpty();
+    ReleaseResultInBackground(std::move(result));
+    return found ? CustomerSearchResult::Found : CustomerSearchResult::NoMatch;
 }
 
 QString CustomersStore::DatabaseGetCustomerName(qint32 customerId)
@@ -312,8 +295,8 @@ bool CustomersStore::DatabaseGetCustomer(qint32 customerId, TCustomerInfo &custo
 
 void CustomersStore::fillList(QueryResult &result, CustomerListSink &list)
 {
-    const CustomerRowReader reader(result);
+    const FieldTexts texts(result, customerListFields());
     const FillBracket bracket(list, result.rowCount());
     for (result.first(); !result.eof(); result.next())
-        list.addCustomer(reader.row());
+        list.addCustomer(texts.currentRow());
 }
