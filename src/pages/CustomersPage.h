@@ -131,6 +131,7 @@ private:
     QLineEdit *addWideEdit(QGridLayout *grid, int row, const QString &name, const QString &caption,
                            QWidget *besideEdit = nullptr);
     void applyFonts();
+    void setTabOrderOfTheData();
     void connectControls();
 
     void ListViewCustomersSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);

@@ -97,6 +97,26 @@ void CustomersPage::createControls()
 
     applyFonts();
     SetListerHeaderFont(ListViewCustomers, u"Tahoma"_s, 8);
+    setTabOrderOfTheData();
+}
+
+// Down the billing column, then down the shipping column, then the rest.
+void CustomersPage::setTabOrderOfTheData()
+{
+    const QList<QWidget *> order{
+        ListViewCustomers,        EditCustomerID,          EditCustomerName,
+        EditCustomerCompany,      EditCustomerContactName, EditCustomerTelephone,
+        EditCustomerMobile,       EditCustomerFax,         EditCustomerAddress,
+        EditCustomerCity,         EditCustomerPostalCode,  EditCustomerState,
+        CheckBoxCustomerShipAddressSameAsBilling,          EditCustomerShipAddress,
+        EditCustomerShipCity,     EditCustomerShipPostalCode, EditCustomerShipState,
+        EditCustomerEmail,        ButtonCustomerWriteEmail, EditCustomerHomePage,
+        ButtonCustomerVisitHomePage, EditCustomerVATNumber, EditCustomerEUVATNumber,
+        MemoCustomerComments,     ToolButtonCustomersSearch, ToolButtonCustomersClear,
+        ToolButtonCustomersUpdate, ToolButtonCustomersAdd, CheckBoxCustomersDisplayOnlyMatching,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 QLineEdit *CustomersPage::addEdit(QGridLayout *grid, int row, int column, const QString &name,

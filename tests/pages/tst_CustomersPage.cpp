@@ -16,6 +16,7 @@
 #include "shell/ListerView.h"
 #include "shell/ProgressWindowForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -210,6 +211,18 @@ void TestCustomersPage::controlsAndListColumns()
     QVERIFY(!page.DeleteCustomer->isEnabled());
     QCOMPARE(page.ToolButtonCustomersSearch->toolTip(),
              u"Search the database for customers matching the entered details."_s);
+    // Tab goes down the billing column, then down the shipping column.
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    const QList<QWidget *> tabbing{page.EditCustomerFax, page.EditCustomerAddress, page.EditCustomerCity,
+                                   page.EditCustomerPostalCode, page.EditCustomerState,
+                                   page.CheckBoxCustomerShipAddressSameAsBilling, page.EditCustomerShipAddress};
+    tabbing.first()->setFocus();
+    for (qsizetype i = 1; i < tabbing.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabbing.at(i));
+    }
+
     for (QLineEdit *edit : page.GroupBoxCustomerData->findChildren<QLineEdit *>()) {
         const auto labels = page.findChildren<QLabel *>();
         QVERIFY2(std::any_of(labels.begin(), labels.end(), [edit](QLabel *l) { return l->buddy() == edit; }),
