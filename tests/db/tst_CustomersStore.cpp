@@ -102,6 +102,7 @@ private Q_SLOTS:
     void emptyFieldsAreStoredAsEmptyTextsAndZero();
     void updateChangesEveryFieldButTheRegistrationDate();
     void updateOfAMissingCustomerReportsNoChange();
+    void tooLongValueInUpdateChangesNothing();
     void deleteRemovesOnlyTheCustomer();
     void loadEmptiesTheListAndListsEveryCustomerInServerOrder();
     void listRowLayout();
@@ -251,6 +252,26 @@ void TestCustomersStore::updateOfAMissingCustomerReportsNoChange()
     missing.ID = id;
     QVERIFY(!m_store->DatabaseUpdateCustomer(missing));
     QCOMPARE(customerCount(), 0);
+}
+
+void TestCustomersStore::tooLongValueInUpdateChangesNothing()
+{
+    const TCustomerInfo before = fullCustomer();
+    const qint32 id = add(before);
+    TCustomerInfo changed = fullCustomer();
+    changed.ID = id;
+    changed.Name = u"Renamed"_s;
+    changed.ShipState = QString(256, u'S');
+    try {
+        m_store->DatabaseUpdateCustomer(changed);
+        QFAIL("a state of 256 characters was stored");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), u"String or binary data would be truncated."_s);
+    }
+    TCustomerInfo read;
+    QVERIFY(m_store->DatabaseGetCustomer(id, read));
+    QCOMPARE(read.Name, before.Name);
+    QCOMPARE(read.ShipState, before.ShipState);
 }
 
 void TestCustomersStore::deleteRemovesOnlyTheCustomer()
