@@ -48,17 +48,34 @@ QStringList ExpendituresColumnCaptions()
 
 QStringList ExpenditureListRow(qint32 number, const ExpenditureValues &values, const QLocale &locale)
 {
+    return ExpenditureRowWriter(locale).row(number, values);
+}
+
+ExpenditureRowWriter::ExpenditureRowWriter(const QLocale &locale)
+    : m_locale(locale)
+    , m_dateFormat(ShortDateFormat(locale))
+    , m_dateTimeFormat(m_dateFormat + u' ' + LongTimeFormat(locale))
+{
+}
+
+QStringList ExpenditureRowWriter::row(qint32 number, const ExpenditureValues &values) const
+{
     const double sumTotal = values.Price.toDouble() * double(values.Quantity);
     const double withVAT = (values.VAT / 100 + 1) * sumTotal;
+    const QDateTime &date = values.ExpenditureDate;
+    // As every list writes dates: the time is left out at exactly midnight.
+    const QString dateText = !date.isValid()          ? QString()
+        : date.time() == QTime(0, 0) ? m_locale.toString(date.date(), m_dateFormat)
+                                     : m_locale.toString(date, m_dateTimeFormat);
     return {QString::number(number),
             QString::number(values.ItemID),
             values.Description,
             QString::number(values.Quantity),
-            values.Price.toString(locale),
-            FormatFloatGeneral(sumTotal, locale),
-            FormatFloatGeneral(values.VAT, locale),
-            FormatFloatGeneral(withVAT, locale),
-            FormatDateTimeShort(values.ExpenditureDate, locale),
+            values.Price.toString(m_locale),
+            FormatFloatGeneral(sumTotal, m_locale),
+            FormatFloatGeneral(values.VAT, m_locale),
+            FormatFloatGeneral(withVAT, m_locale),
+            dateText,
             values.Comments};
 }
 

@@ -74,6 +74,19 @@ QStringList ExpendituresColumnCaptions();
 // form with at most 15 significant digits (0.1 × 3 is 0.3).
 QStringList ExpenditureListRow(qint32 number, const ExpenditureValues &values, const QLocale &locale);
 
+// Writes list rows in one locale, its date formats worked out once, for
+// long lists.
+class ExpenditureRowWriter {
+public:
+    explicit ExpenditureRowWriter(const QLocale &locale);
+    QStringList row(qint32 number, const ExpenditureValues &values) const;
+
+private:
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_dateTimeFormat;
+};
+
 // The expenditures store: the Expenditure table. Every operation runs in the
 // database frame on the store's own holder; errors pass on as DatabaseError.
 class ExpendituresStore {

@@ -208,6 +208,10 @@ QueryResult::QueryResult(ResultSet rows)
         const QString key = m_rows->columnNames[c].toLower();
         if (!m_columns.contains(key))
             m_columns.insert(key, c);
+        // A name asked for as the result spells it is found without
+        // lowering its letters first.
+        if (m_columns.value(key) == c)
+            m_exactColumns.insert(m_rows->columnNames[c], c);
     }
 }
 
@@ -239,12 +243,16 @@ bool QueryResult::hasField(const QString &name) const
 
 FieldValue QueryResult::field(const QString &name) const
 {
-    const auto it = m_columns.constFind(name.toLower());
-    if (it == m_columns.constEnd())
+    int column = -1;
+    if (const auto exact = m_exactColumns.constFind(name); exact != m_exactColumns.constEnd())
+        column = *exact;
+    else if (const auto lowered = m_columns.constFind(name.toLower()); lowered != m_columns.constEnd())
+        column = *lowered;
+    if (column < 0)
         throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
     if (eof())
         throw DatabaseError(u"There is no current row to read the field '"_s + name + u"' from."_s);
-    return FieldValue(m_rows->rows[m_row][*it], m_rows->columnTypes[*it], m_rows->columnNames[*it]);
+    return FieldValue(m_rows->rows[m_row][column], m_rows->columnTypes[column], m_rows->columnNames[column]);
 }
 
 QStringList QueryResult::fieldNames() const
