@@ -4,6 +4,7 @@
 #include "money/NumberFormat.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -186,29 +187,34 @@ ChartData ChartsFunctions::ChartExpenditureItems(const ChartRange &range, const 
     return chart;
 }
 
-QList<int> ChartLabelPositions(int first, int last, int maxLabels)
+QList<int> ChartLabelPositions(QDate firstDay, int first, int last, int maxLabels)
 {
-    QList<int> positions;
     first = std::max(first, 0);
     if (last < first || maxLabels <= 0)
-        return positions;
-    auto labelsFor = [&](qint64 step) {
-        const qint64 from = (qint64(first) + step - 1) / step * step; // first multiple >= first (first >= 0)
-        return from > last ? 0 : (qint64(last) - from) / step + 1;
-    };
-    qint64 step = 1;
-    static const int steps[] = {1, 2, 3, 7, 14, 28, 56, 91, 182, 364};
-    bool found = false;
-    for (int candidate : steps) {
-        step = candidate;
-        if (labelsFor(step) <= maxLabels) {
-            found = true;
-            break;
+        return {};
+    // The candidates from fine to coarse; each says whether day `index` is
+    // one of its days.
+    using Rule = std::function<bool(int index, QDate day)>;
+    QList<Rule> rules;
+    for (int step : {1, 2, 3, 7, 14})
+        rules.append([step](int index, QDate) { return index % step == 0; });
+    for (int months : {1, 2, 3, 6})
+        rules.append([months](int, QDate day) { return day.day() == 1 && (day.month() - 1) % months == 0; });
+    for (int years = 1; years <= 10000; years *= 10) {
+        for (int factor : {1, 2, 5}) {
+            const int step = years * factor;
+            rules.append([step](int, QDate day) { return day.day() == 1 && day.month() == 1 && day.year() % step == 0; });
         }
     }
-    while (!found && labelsFor(step) > maxLabels)
-        step *= 2;
-    for (qint64 index = (qint64(first) + step - 1) / step * step; index <= last; index += step)
-        positions.append(int(index));
-    return positions;
+    QList<int> positions;
+    for (const Rule &rule : std::as_const(rules)) {
+        positions.clear();
+        for (int index = first; index <= last && positions.size() <= maxLabels; ++index) {
+            if (rule(index, firstDay.addDays(index)))
+                positions.append(index);
+        }
+        if (positions.size() <= maxLabels)
+            return positions;
+    }
+    return {};
 }

@@ -61,9 +61,11 @@ private:
 // server stores up to `now`.
 ReportInterval ChartStatementInterval(const ChartRange &range);
 
-// Which of the points from `first` to `last` (indexes) get a label on the
-// axis, so that at most `maxLabels` labels show: every point when they fit,
-// else the points whose index is a multiple of n, n a number of days (2, 3,
-// a week, two weeks, four weeks, ...), the smallest that fits. The labels
-// stay on their points when the range moves.
-QList<int> ChartLabelPositions(int first, int last, int maxLabels);
+// Which of the points from `first` to `last` (indexes, day 0 being
+// `firstDay`) get a label on the axis, so that at most `maxLabels` labels
+// show: every point when they fit; else every 2nd, 3rd, 7th or 14th day
+// (days whose index is a multiple of it); else the first days of the
+// months (every month, 2, 3 or 6 months), else the first days of the years
+// (every year, 2, 5, 10, ... years): the finest of these that fits. The
+// labels stay on their days when the range moves.
+QList<int> ChartLabelPositions(QDate firstDay, int first, int last, int maxLabels);

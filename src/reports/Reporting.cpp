@@ -122,6 +122,16 @@ void CountOrderLines(DatabaseFrame &frame, const OrderToCount &order, ReportSlot
 
 } // namespace
 
+QList<ReportCatalogueItem> ReadReportCatalogue(DatabaseHolder &holder, ReportKind kind)
+{
+    const QString table = kind == ReportKind::OrderedItems ? u"Items"_s : u"ExpenditureItems"_s;
+    QueryResult result = OpenQuery(holder, {u"SELECT * FROM "_s + table + u" ORDER BY ItemNo"_s});
+    QList<ReportCatalogueItem> items;
+    for (result.first(); !result.eof(); result.next())
+        items.append({result.field(u"ItemID"_s).asText(), result.field(u"Description"_s).asText()});
+    return items;
+}
+
 QList<QStringList> GeneratedReport::listRows(const QLocale &locale, const QString &currencyCode) const
 {
     QList<QStringList> list;

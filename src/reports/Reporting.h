@@ -26,6 +26,11 @@ struct ReportCatalogueItem {
     QString Name;
 };
 
+// A catalogue as its table holds it, in catalogue order: the price list
+// (Items) for the ordered items, the expenditure items (ExpenditureItems)
+// for the expenditures. For when the catalogue editor's list is not at hand.
+QList<ReportCatalogueItem> ReadReportCatalogue(DatabaseHolder &holder, ReportKind kind);
+
 // One row of a report: the summed quantity and the summed net and gross
 // amounts.
 struct ReportRow {

@@ -238,28 +238,49 @@ void TestChartsFunctions::missingLinesTableEndsWithTheServersMessage()
 
 void TestChartsFunctions::labelPositions_data()
 {
+    QTest::addColumn<QDate>("firstDay");
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
     QTest::addColumn<int>("maxLabels");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("all fit") << 0 << 3 << 12 << QList<int>{0, 1, 2, 3};
-    QTest::newRow("every second") << 0 << 20 << 12 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
-    QTest::newRow("weekly") << 0 << 60 << 12 << QList<int>{0, 7, 14, 21, 28, 35, 42, 49, 56};
-    QTest::newRow("weekly, zoomed in, the same days") << 10 << 40 << 6 << QList<int>{14, 21, 28, 35};
-    QTest::newRow("ten years") << 0 << 3652 << 12
-                               << QList<int>{0, 364, 728, 1092, 1456, 1820, 2184, 2548, 2912, 3276, 3640};
-    QTest::newRow("a century") << 0 << 36524 << 12
-                               << QList<int>{0, 5824, 11648, 17472, 23296, 29120, 34944};
-    QTest::newRow("nothing") << 5 << 4 << 12 << QList<int>{};
+    // The indexes of the given days counted from `from`.
+    const auto indexes = [](QDate from, std::initializer_list<QDate> days) {
+        QList<int> list;
+        for (QDate day : days)
+            list.append(int(from.daysTo(day)));
+        return list;
+    };
+    const QDate march(2024, 3, 1);
+    QTest::newRow("all fit") << march << 0 << 3 << 12 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("every second day") << march << 0 << 20 << 12 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
+    QTest::newRow("weekly") << march << 0 << 60 << 12 << QList<int>{0, 7, 14, 21, 28, 35, 42, 49, 56};
+    QTest::newRow("weekly, zoomed in: the same days") << march << 10 << 40 << 6 << QList<int>{14, 21, 28, 35};
+    QTest::newRow("a year: every other month")
+        << march << 0 << 365 << 12
+        << indexes(march, {QDate(2024, 3, 1), QDate(2024, 5, 1), QDate(2024, 7, 1), QDate(2024, 9, 1),
+                           QDate(2024, 11, 1), QDate(2025, 1, 1), QDate(2025, 3, 1)});
+    const QDate earliest(2014, 3, 11);
+    QList<int> newYears;
+    for (int year = 2015; year <= 2024; ++year)
+        newYears.append(int(earliest.daysTo(QDate(year, 1, 1))));
+    QTest::newRow("ten years: new year's days")
+        << earliest << 0 << int(earliest.daysTo(QDate(2024, 3, 11))) << 12 << newYears;
+    const QDate century(1950, 1, 1);
+    QList<int> decades;
+    for (int year = 1950; year <= 2040; year += 10)
+        decades.append(int(century.daysTo(QDate(year, 1, 1))));
+    QTest::newRow("a century: decades") << century << 0 << int(century.daysTo(QDate(2049, 12, 31))) << 12 << decades;
+    QTest::newRow("nothing") << march << 5 << 4 << 12 << QList<int>{};
 }
 
 void TestChartsFunctions::labelPositions()
 {
+    QFETCH(QDate, firstDay);
     QFETCH(int, first);
     QFETCH(int, last);
     QFETCH(int, maxLabels);
     QFETCH(QList<int>, expected);
-    QCOMPARE(ChartLabelPositions(first, last, maxLabels), expected);
+    QCOMPARE(ChartLabelPositions(firstDay, first, last, maxLabels), expected);
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestChartsFunctions)
