@@ -113,6 +113,31 @@ public:
                           Parameter::wideString(u"Comments"_s, QString())});
     }
 
+    // A row of the price list (Items), at catalogue position `itemNo`.
+    void addItem(qint32 itemNo, qint32 itemId, const QString &name, Money price = {}, double vat = 0)
+    {
+        ExecuteStatement(*holder,
+                         {u"INSERT INTO Items"_s,
+                          u"(ItemNo, ItemID, Description, Unit, Price, VAT, Code) VALUES (:ItemNo, :ItemID, "
+                          u":Description, :ItemUnit, :Price, :VAT, :Code)"_s},
+                         {Parameter::integer(u"ItemNo"_s, itemNo), Parameter::integer(u"ItemID"_s, itemId),
+                          Parameter::wideString(u"Description"_s, name), Parameter::wideString(u"ItemUnit"_s, u"pcs"_s),
+                          Parameter::currency(u"Price"_s, price.tenThousandths()), Parameter::floating(u"VAT"_s, vat),
+                          Parameter::wideString(u"Code"_s, QString())});
+    }
+
+    // A row of the expenditure item catalogue (ExpenditureItems).
+    void addExpenditureItem(qint32 itemNo, qint32 itemId, const QString &name, Money price = {}, double vat = 0)
+    {
+        ExecuteStatement(*holder,
+                         {u"INSERT INTO ExpenditureItems"_s,
+                          u"(ItemNo, ItemID, Description, Price, VAT) VALUES (:ItemNo, :ItemID, :Description, "
+                          u":Price, :VAT)"_s},
+                         {Parameter::integer(u"ItemNo"_s, itemNo), Parameter::integer(u"ItemID"_s, itemId),
+                          Parameter::wideString(u"Description"_s, name),
+                          Parameter::currency(u"Price"_s, price.tenThousandths()), Parameter::floating(u"VAT"_s, vat)});
+    }
+
     void dropLinesTable(qint32 orderId)
     {
         ExecuteStatement(*holder, {u"DROP TABLE \"OrderDetails"_s + QString::number(orderId) + u"\""_s});
