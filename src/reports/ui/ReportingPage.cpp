@@ -73,6 +73,7 @@ void ReportingPage::buildControls()
                                    {u"Total Price With VAT"_s, ListerColumnKind::Decimal, 150,
                                     Qt::AlignRight | Qt::AlignVCenter}});
     ListViewReporting->setSortable(false);
+    SetListerHeaderFont(ListViewReporting, u"Tahoma"_s, 8);
     // The amounts stay beside their headings instead of at the far right.
     ListViewReporting->header()->setStretchLastSection(false);
     ListViewReporting->setAccessibleName(u"Report"_s);
