@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "pages/ExpenditurePage.h"
+
 #include <QWindow>
 
 namespace {
@@ -35,12 +37,14 @@ void TFormMain::LoadSettings()
     setWindowState(placement.opensMaximized() ? Qt::WindowMaximized : Qt::WindowNoState);
     m_panelCustomersOrdersContainerHeight = placement.PanelCustomersOrdersContainerHeight;
     m_options = loaded.options;
+    static_cast<ExpenditurePage *>(page(PageId::Expenditure))->setFilterBy(m_options.ExpendituresFilterBy);
 }
 
 void TFormMain::SaveSettings()
 {
     MainWindowSettings settings;
     settings.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
+    m_options.ExpendituresFilterBy = static_cast<ExpenditurePage *>(page(PageId::Expenditure))->filterBy();
     settings.options = m_options;
     // Errors while leaving are ignored: there is nobody left to tell.
     SaveMainWindowSettings(settings);
