@@ -57,6 +57,14 @@ inline QSizeF PageSizePoints(const QString &pdf)
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
+// The document's title, as pdfinfo reports it.
+inline QString DocumentTitle(const QString &pdf)
+{
+    const QString info = QString::fromUtf8(Poppler(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Title:\\s+([^\\n]*)")).match(info);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
 // Every page's text, trimmed, one entry per page.
 inline QStringList PageTexts(const QString &pdf)
 {

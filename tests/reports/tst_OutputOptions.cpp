@@ -174,6 +174,7 @@ void TestOutputOptions::pdfFileHoldsTheCopiesInOrder()
     QCOMPARE(result.pages, pages);
     QCOMPARE(result.choice.fileName, pdf);
     QCOMPARE(PageTexts(pdf), expected);
+    QCOMPARE(DocumentTitle(pdf), u"Rave Report"_s); // the print job's title
     QVERIFY(dialogs.unexpected().isEmpty());
 }
 
