@@ -105,6 +105,7 @@ private Q_SLOTS:
     void chartDrawsTheDays();
     void manyYearsKeepFewLabelsAndZoomRelabels();
     void chartKeepsItsTitleWhenNothingIsFound();
+    void chartRefusesAnEndBeforeTheStart();
     void chartPrintWithoutPrinterOffersPdf();
     void chartPrintNeedsAChart();
     void chartSurvivesAMissingLinesTable();
@@ -364,6 +365,23 @@ void TestReportsPages::chartKeepsItsTitleWhenNothingIsFound()
     QCOMPARE(page->series()->upperSeries()->count(), 0);
     page->ToolButtonChartsPrint->click();
     QCOMPARE(boxes.lastText(), u"Please generate a chart first!"_s);
+}
+
+void TestReportsPages::chartRefusesAnEndBeforeTheStart()
+{
+    ScriptedMessageBoxes boxes;
+    auto page = makePage<ChartsPage>();
+    page->ButtonChartsGenerate->click();
+    const int points = page->series()->upperSeries()->count();
+    const QString title = page->Chart->chart()->title();
+    setInterval(page->CheckBoxChartsInterval, page->DateTimePickerChartsIntervalStart,
+                page->DateTimePickerChartsIntervalEnd, QDate(2024, 3, 12), QDate(2024, 3, 10));
+    page->ButtonChartsGenerate->click();
+    QCOMPARE(boxes.lastText(), u"The interval ends (3/10/2024) before it starts (3/12/2024). Please choose an end "
+                               u"date on or after the start date."_s);
+    // The chart shown stays as it was.
+    QCOMPARE(page->series()->upperSeries()->count(), points);
+    QCOMPARE(page->Chart->chart()->title(), title);
 }
 
 void TestReportsPages::chartPrintWithoutPrinterOffersPdf()
