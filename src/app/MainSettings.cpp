@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "pages/CustomersPage.h"
+#include "pages/ExpenditurePage.h"
 
 #include <QWindow>
 
@@ -38,6 +39,7 @@ void TFormMain::LoadSettings()
     m_panelCustomersOrdersContainerHeight = placement.PanelCustomersOrdersContainerHeight;
     m_options = loaded.options;
     static_cast<CustomersPage *>(page(PageId::Customers))->setDisplayOnlyMatching(m_options.DisplayOnlyMatching);
+    static_cast<ExpenditurePage *>(page(PageId::Expenditure))->setFilterBy(m_options.ExpendituresFilterBy);
 }
 
 void TFormMain::SaveSettings()
@@ -45,6 +47,7 @@ void TFormMain::SaveSettings()
     m_options.DisplayOnlyMatching = static_cast<CustomersPage *>(page(PageId::Customers))->displayOnlyMatching();
     MainWindowSettings settings;
     settings.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
+    m_options.ExpendituresFilterBy = static_cast<ExpenditurePage *>(page(PageId::Expenditure))->filterBy();
     settings.options = m_options;
     // Errors while leaving are ignored: there is nobody left to tell.
     SaveMainWindowSettings(settings);

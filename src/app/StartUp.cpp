@@ -8,6 +8,8 @@
 #include "db/ui/CreateDatabase.h"
 #include "db/ui/EditItemTypes.h"
 #include "db/ui/ExpenditureEditItemTypes.h"
+#include "pages/ExpenditurePage.h"
+#include "reports/ui/ReportingPage.h"
 #include "shell/BusyCursor.h"
 #include "shell/DesktopServices.h"
 #include "shell/DialogStartupError.h"
@@ -33,6 +35,7 @@ ProgramWindows::ProgramWindows()
     CreateFormProgress();
     createItemTypesEditor();
     createExpenditureItemTypesEditor();
+    connectCataloguePages();
 }
 
 void ProgramWindows::connectSettingsDialog()
@@ -68,6 +71,28 @@ void ProgramWindows::createExpenditureItemTypesEditor()
     } catch (const DatabaseError &) {
         // Silent; the list stays empty and is read again when the editor is shown.
     }
+}
+
+// The Expenditure page offers the expenditure items in memory, and the
+// reports name their rows after both catalogues' lists.
+void ProgramWindows::connectCataloguePages()
+{
+    auto *expenditure = static_cast<ExpenditurePage *>(m_main->page(PageId::Expenditure));
+    expenditure->setExpenditureItemCatalogue(&m_expenditureItemTypesEditor->items());
+    QObject::connect(m_main.get(), &TFormMain::expenditureItemTypesChanged, expenditure,
+                     &ExpenditurePage::ReloadExpenditureItemTypes);
+    auto *reporting = static_cast<ReportingPage *>(m_main->page(PageId::Reporting));
+    reporting->setCatalogueSource([this](ReportKind kind) {
+        QList<ReportCatalogueItem> items;
+        if (kind == ReportKind::OrderedItems) {
+            for (const ItemTypeRow &row : m_itemTypesEditor->items().rows())
+                items.append({row.ItemID, row.Name});
+        } else {
+            for (const ExpenditureItemRow &row : m_expenditureItemTypesEditor->items().rows())
+                items.append({row.ItemID, row.Name});
+        }
+        return items;
+    });
 }
 
 void ProgramWindows::showItemTypesEditor()

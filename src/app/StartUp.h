@@ -50,6 +50,7 @@ private:
     void connectSettingsDialog();
     void createItemTypesEditor();
     void createExpenditureItemTypesEditor();
+    void connectCataloguePages();
     void useNewDatabase(const QString &name);
 
     std::unique_ptr<ProgramSettings> m_settings;
