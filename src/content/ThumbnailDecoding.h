@@ -104,6 +104,17 @@ QStringList FreedesktopThumbnailPaths(const QString &FileName, int Size);
 // when there is none.
 QImage GetShellThumbnail(const QString &FileName, int Width, int Height);
 
+// Where ffmpegthumbnailer is installed, makes a video's poster frame and
+// stores it in the freedesktop thumbnail cache as file managers do (a PNG
+// of 128 or 256 pixels, the one closest to Width x Height clamped to
+// 52 ... 256, with the file's URI and modification time), so that
+// GetShellThumbnail finds it from then on. A video the program cannot
+// read is recorded in the cache's "fail" folder and not tried again until
+// it changes. False when there is no poster frame; Stop ends the program.
+bool MakeVideoThumbnail(const QString &FileName, int Width, int Height, const std::function<bool()> &Stop = {});
+// The program that MakeVideoThumbnail runs; empty when it is not installed.
+QString VideoThumbnailerProgram();
+
 // Fills Target with Background, draws a dotted frame and the icon centred,
 // scaled down only when it is larger than Target. False for a null icon.
 bool RenderIconThumbnail(QImage &Target, const QImage &Icon, const QColor &Background);

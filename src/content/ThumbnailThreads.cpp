@@ -83,7 +83,11 @@ void TThumbnailThread::MakeThumbnail()
     }
     if (stop())
         return;
-    const QImage desktop = GetShellThumbnail(FSettings.FileName, width, height);
+    QImage desktop = GetShellThumbnail(FSettings.FileName, width, height);
+    if (desktop.isNull() && FSettings.Video && MakeVideoThumbnail(FSettings.FileName, width, height, stop))
+        desktop = GetShellThumbnail(FSettings.FileName, width, height);
+    if (stop())
+        return;
     if (!desktop.isNull()) {
         packet.Thumbnail = FitBitmapToSize(desktop, width, height, background);
         packet.AcquiredThumbnail = true;
@@ -224,6 +228,7 @@ void TThumbnailThreadControl::StartWaitingWorkers()
         settings.ThumbnailWidth = FSettings.ThumbnailWidth;
         settings.ThumbnailHeight = FSettings.ThumbnailHeight;
         settings.Icon = file->Icon;
+        settings.Video = file->Video;
         settings.Budget = &FBudget;
         FThreadList.push_back(std::make_unique<TThumbnailThread>(std::move(settings)));
         FThreadList.back()->start();
