@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "config/ProgramSettings.h"
 #include "config/ui/Settings.h"
+#include "content/ui/ContentManagerPage.h"
 #include "db/DatabaseAccess.h"
 #include "db/server/ServerInstances.h"
 #include "db/ui/CreateDatabase.h"
@@ -31,6 +32,11 @@ ProgramWindows::ProgramWindows()
                      [this] { showCreateDatabaseDialog(); });
     CreateFormProgress();
     probeDatabase();
+    auto *content = static_cast<ContentManagerPage *>(m_main->page(PageId::ContentManager));
+    content->CreateFormContentCategorySelect();
+    // OK in the settings dialog: new thumbnails, and the order listed again.
+    QObject::connect(m_settingsDialog, &TFormSettings::settingsConfirmed, content,
+                     &ContentManagerPage::SettingsConfirmed);
 }
 
 ProgramWindows::~ProgramWindows()
