@@ -381,6 +381,7 @@ void ContentListView::resizeEvent(QResizeEvent *Event)
 
 void ContentListView::PaintHeader(QPainter &Painter, const QModelIndex &Category, const QRect &Rect) const
 {
+    Painter.save();
     QFont font = Painter.font();
     font.setBold(true);
     Painter.setFont(font);
@@ -393,8 +394,7 @@ void ContentListView::PaintHeader(QPainter &Painter, const QModelIndex &Category
     const int lineX = textRect.left() + metrics.horizontalAdvance(text) + 8;
     Painter.setPen(palette().color(QPalette::Mid));
     Painter.drawLine(lineX, Rect.center().y(), Rect.right(), Rect.center().y());
-    font.setBold(false);
-    Painter.setFont(font);
+    Painter.restore();
 }
 
 void ContentListView::PaintItem(QPainter &Painter, const QModelIndex &Index, const QRect &Rect) const

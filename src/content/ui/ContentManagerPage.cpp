@@ -68,6 +68,14 @@ QLineEdit *TotalEdit(const QString &Name, QWidget *Parent)
     return edit;
 }
 
+// Tahoma 8 for the controls: the page's own font is the bold one of frames.
+QFont RegularFont()
+{
+    QFont font = ProgramFont();
+    font.setBold(false);
+    return font;
+}
+
 QIcon FileTypeIcon(const QMimeType &Type)
 {
     QIcon icon = QIcon::fromTheme(Type.iconName());
@@ -125,7 +133,7 @@ void ContentManagerPage::shutDown()
 void ContentManagerPage::CreateControls()
 {
     auto *listContainer = named(new QWidget(this), u"PanelContentManagerListContainer"_s);
-    listContainer->setFont(ProgramFont());
+    listContainer->setFont(RegularFont());
 
     auto *listerTop = named(new QWidget(listContainer), u"PanelContentManagerListerTop"_s);
     listerTop->setFixedHeight(30);
@@ -177,7 +185,7 @@ void ContentManagerPage::CreateControls()
     auto *information = named(new QGroupBox(u" Information: "_s, this), u"GroupBoxContentItemInformation"_s);
     information->setFixedWidth(302);
     ListViewContentInformation = new ListerView(u"ListViewContentInformation"_s, information);
-    ListViewContentInformation->setFont(ProgramFont());
+    ListViewContentInformation->setFont(RegularFont());
     ListViewContentInformation->setColumns(
         {{u"Field"_s, ListerColumnKind::Text, 125}, {u"Value"_s, ListerColumnKind::Text, 150}});
     ListViewContentInformation->setAccessibleName(u"Information"_s);
@@ -200,7 +208,7 @@ QWidget *ContentManagerPage::CreateManagePanel()
     manage->setFixedHeight(113);
 
     auto *inside = new QWidget(manage);
-    inside->setFont(ProgramFont());
+    inside->setFont(RegularFont());
     ToolBarContentManager = named(new QToolBar(inside), u"ToolBarContentManager"_s);
     ToolBarContentManager->setIconSize(QSize(24, 24));
     ToolBarContentManager->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
