@@ -217,6 +217,7 @@ private Q_SLOTS:
         const int photo = f->Item(u"57/Drafts/IMG_0001.jpg"_s);
         f->Click(photo);
         QCOMPARE(f->View().SelectedItems(), QList<int>{photo});
+        QVERIFY(page.ListViewContentInformation->listerModel()->rowCount() > 1);
 
         // Onto an item of its own category: refused.
         QVERIFY(!f->DragOnto(f->Item(u"57/Drafts/notes.txt"_s), true));
@@ -229,8 +230,11 @@ private Q_SLOTS:
         // Within its new group the item keeps its place in the list.
         QCOMPARE(f->Captions(u"Published"_s), QStringList({u"IMG_0001.jpg"_s, u"cover.jpg"_s}));
         QCOMPARE(f->Content().Item(photo)->CategoryID, f->Category(u"Published"_s));
-        // The moved item is no longer selected; its thumbnail went along.
+        // The moved item is no longer selected (nor its information shown);
+        // its thumbnail went along.
         QVERIFY(f->View().SelectedItems().isEmpty());
+        QCOMPARE(page.ListViewContentInformation->listerModel()->rowCount(), 0);
+        QVERIFY(!page.ToolButtonContentDeleteSelected->isEnabled());
         QCOMPARE(f->Model().ItemThumbnail(photo) >= 0, true);
 
         // A drag that did not come from this list is refused.
@@ -240,7 +244,6 @@ private Q_SLOTS:
         QDragEnterEvent enter(position, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(f->View().viewport(), &enter);
         QVERIFY(!enter.isAccepted());
-        Q_UNUSED(page)
     }
 
     void draggingNearTheEdgeScrolls()

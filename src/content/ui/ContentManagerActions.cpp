@@ -68,6 +68,8 @@ void ContentManagerPage::Apply(const ContentResult &Result, const QList<int> &Ke
     }
     ListViewOrderContent->SelectItems(selected);
     ListViewOrderContent->verticalScrollBar()->setValue(scrolled);
+    // The selection may have shrunk without a signal (the model was reset).
+    ListViewOrderContentSelectItem();
     ReportFailures(Result);
 }
 

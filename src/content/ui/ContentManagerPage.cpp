@@ -378,6 +378,7 @@ bool ContentManagerPage::ListOrderContent(int OrderID)
 {
     if (fContent.Busy() || fShutDown)
         return false;
+    const bool hadSelection = !ListViewOrderContent->SelectedItems().isEmpty();
     fContent.SetDataFolder(settings().dataFolder());
     fThumbnails.BeginListing();
     fLookups.clear();
@@ -390,6 +391,9 @@ bool ContentManagerPage::ListOrderContent(int OrderID)
     ListViewOrderContent->verticalScrollBar()->setValue(0);
     RebuildMoveToMenu();
     RebuildCategoryFilter();
+    // What was selected went with the old listing.
+    if (hadSelection)
+        UpdateButtonsForSelection();
     UpdateContentStatistics();
     ReportFailures(result);
     return result.Listed;
