@@ -209,6 +209,25 @@ private Q_SLOTS:
         QCOMPARE(f->Captions(u"Drafts"_s).size(), files);
     }
 
+    void aFolderOfFiveThousandFiles()
+    {
+        for (int i = 0; i < 5000; ++i)
+            f->Make(u"64/Scans/scan %1.txt"_s.arg(i, 4, 10, QLatin1Char('0')), QByteArray::number(i));
+        ContentManagerPage &page = f->Open(64);
+        QCOMPARE(f->Captions(u"Scans"_s).size(), 5000);
+        QCOMPARE(page.EditContentTotalItems->text(), u"5000"_s);
+        // The listing is on screen before its thumbnails: the lookups run in
+        // slices between the events, the rest in the workers.
+        QVERIFY(page.PendingThumbnailLookups() > 0);
+        QCOMPARE(f->Captions(u"Scans"_s).last(), u"scan 4999.txt"_s);
+        f->View().scrollToBottom();
+        f->Click(f->Item(u"64/Scans/scan 4999.txt"_s));
+        QCOMPARE(page.EditContentSelectedItems->text(), u"1"_s);
+        // Ending the page with thousands of files still waiting stops at once.
+        page.shutDown();
+        QVERIFY(!page.Thumbnails().Control());
+    }
+
     void dragOntoAnotherCategoryMovesTheFile()
     {
         MakeOrder57();
