@@ -149,6 +149,12 @@ int main(int argc, char **argv)
     view->SelectItems({items.value(2)});
     Settle(200);
     Save(page, out + u"/page.png"_s);
+    // The smallest main window leaves the page about this much room.
+    page.resize(1010, 640);
+    Settle(300);
+    Save(page, out + u"/page-small.png"_s);
+    page.resize(1260, 900);
+    Settle(300);
     const QModelIndex published = view->ContentModel()->IndexOfCategory(2);
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->visualRect(published).top() - 300);
     Settle(200);

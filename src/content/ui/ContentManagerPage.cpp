@@ -291,7 +291,9 @@ QToolButton *ContentManagerPage::AddToolButton(const QString &Name, const QStrin
     button->setIcon(ProgramIcon(IconName));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setMinimumSize(148, 30);
+    // As wide as icon and caption need (not a fixed 148 pixels), so that all
+    // five fit beside the information list in the smallest main window.
+    button->setMinimumHeight(30);
     button->setAutoRaise(true);
     ToolBarContentManager->addWidget(button);
     return button;
