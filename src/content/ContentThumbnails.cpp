@@ -1,5 +1,6 @@
 #include "content/ContentThumbnails.h"
 
+#include "content/ThreadHandOver.h"
 #include "content/ThumbDatabase.h"
 #include "content/ThumbnailImages.h"
 #include "content/ThumbnailLookup.h"
@@ -135,6 +136,7 @@ void ContentThumbnails::HandleThumbnailPacket(std::unique_ptr<TThumbPacket> Pack
 
 bool ContentThumbnails::event(QEvent *Event)
 {
+    HandOverFrom(Event);
     if (int(Event->type()) == WM_THUMB_READY) {
         HandleThumbnailPacket(static_cast<TThumbReadyEvent *>(Event)->TakePacket());
         return true;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -249,11 +250,11 @@ bool DecodeMemoryBudget::Acquire(qint64 Bytes, const std::function<bool()> &Stop
 {
     if (Bytes > fCapacity)
         return false;
-    QMutexLocker locker(&fLock);
+    std::unique_lock locker(fLock);
     while (fFree < Bytes) {
         if (Stop && Stop())
             return false;
-        fReleased.wait(&fLock, 50);
+        fReleased.wait_for(locker, std::chrono::milliseconds(50));
     }
     fFree -= Bytes;
     return true;
@@ -261,9 +262,11 @@ bool DecodeMemoryBudget::Acquire(qint64 Bytes, const std::function<bool()> &Stop
 
 void DecodeMemoryBudget::Release(qint64 Bytes)
 {
-    QMutexLocker locker(&fLock);
-    fFree = std::min(fCapacity, fFree + Bytes);
-    fReleased.wakeAll();
+    {
+        const std::lock_guard locker(fLock);
+        fFree = std::min(fCapacity, fFree + Bytes);
+    }
+    fReleased.notify_all();
 }
 
 JpegFrame ReadJpegFrame(QIODevice &Device)

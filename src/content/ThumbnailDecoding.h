@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QMutex>
 #include <QSize>
 #include <QString>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class QIODevice;
 
@@ -34,8 +34,9 @@ public:
 private:
     const qint64 fCapacity;
     qint64 fFree;
-    QMutex fLock;
-    QWaitCondition fReleased;
+    // The standard library's lock, which ThreadSanitizer sees into.
+    std::mutex fLock;
+    std::condition_variable fReleased;
 };
 
 // Memory taken from a budget until this object goes.

@@ -44,6 +44,7 @@ struct TThumbPacket {
 class TThumbReadyEvent : public QEvent {
 public:
     explicit TThumbReadyEvent(std::unique_ptr<TThumbPacket> Packet);
+    ~TThumbReadyEvent() override;
     std::unique_ptr<TThumbPacket> TakePacket() { return std::move(fPacket); }
 
 private:
