@@ -3,23 +3,21 @@
 #include "app/Application.h"
 #include "ScriptedMessageBoxes.h"
 
-#include <QTimer>
 #include <QtTest>
 
 #include <stdexcept>
 
 namespace {
 
-// An object whose timer handler fails the way a page handler may fail.
+// An object whose event handler fails the way a page handler may fail.
 class FailingHandler : public QObject {
 public:
     int calls = 0;
     bool throwNext = true;
 
 protected:
-    void timerEvent(QTimerEvent *event) override
+    void customEvent(QEvent *) override
     {
-        killTimer(event->timerId());
         ++calls;
         if (throwNext)
             throw std::runtime_error("Conversion error: 'abc' is not a valid integer value");
@@ -39,7 +37,7 @@ void GeneralErrorReportTest::uncaughtErrorIsReportedAndProgramGoesOn()
 {
     ScriptedMessageBoxes boxes;
     FailingHandler handler;
-    handler.startTimer(0);
+    QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
     QTRY_COMPARE(handler.calls, 1);
     QCOMPARE(boxes.requests().size(), 1);
     const MessageRequest &report = boxes.requests().constFirst();
@@ -49,7 +47,7 @@ void GeneralErrorReportTest::uncaughtErrorIsReportedAndProgramGoesOn()
 
     // The event loop keeps running after the report.
     handler.throwNext = false;
-    handler.startTimer(0);
+    QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
     QTRY_COMPARE(handler.calls, 2);
     QCOMPARE(boxes.requests().size(), 1);
 }
