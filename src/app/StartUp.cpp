@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "config/ProgramSettings.h"
 #include "config/ui/Settings.h"
+#include "content/ui/ContentManagerPage.h"
 #include "db/DatabaseAccess.h"
 #include "db/server/ServerInstances.h"
 #include "db/ui/CreateDatabase.h"
@@ -36,6 +37,17 @@ ProgramWindows::ProgramWindows()
     createItemTypesEditor();
     createExpenditureItemTypesEditor();
     connectCataloguePages();
+    createContentCategorySelect();
+}
+
+// FormContentCategorySelect, kept by the content page. OK in the settings
+// dialog gives the page new thumbnails and lists its order again.
+void ProgramWindows::createContentCategorySelect()
+{
+    auto *content = static_cast<ContentManagerPage *>(m_main->page(PageId::ContentManager));
+    content->CreateFormContentCategorySelect();
+    QObject::connect(m_main.get(), &TFormMain::contentThumbnailsRebuildRequested, content,
+                     &ContentManagerPage::SettingsConfirmed);
 }
 
 void ProgramWindows::connectSettingsDialog()

@@ -51,6 +51,7 @@ private:
     void createItemTypesEditor();
     void createExpenditureItemTypesEditor();
     void connectCataloguePages();
+    void createContentCategorySelect();
     void useNewDatabase(const QString &name);
 
     std::unique_ptr<ProgramSettings> m_settings;
