@@ -1,5 +1,6 @@
 #include "CatalogueList.h"
 
+#include "DatabaseAccess.h"
 #include "ReferenceListsStore.h"
 #include "money/Money.h"
 #include "money/MoneyErrors.h"
@@ -84,4 +85,37 @@ CatalogueEntryProblem CheckCatalogueEntry(const CatalogueEntryTexts &entry, cons
     if (!ReadVATText(entry.vat, locale))
         return CatalogueEntryProblem::VAT;
     return CatalogueEntryProblem::None;
+}
+
+std::optional<CatalogueNumbers> TryReadCatalogueNumbers(const QString &id, const QString &price, const QString &vat,
+                                                        const QLocale &locale)
+{
+    try {
+        return ReadCatalogueNumbers(id, price, vat, locale);
+    } catch (const DatabaseError &) {
+        return std::nullopt;
+    }
+}
+
+CatalogueNumbers ReadCatalogueNumbers(const QString &id, const QString &price, const QString &vat,
+                                      const QLocale &locale)
+{
+    const std::optional<qint32> number = ReadItemIdText(id, locale);
+    if (!number)
+        throw DatabaseError(QStringLiteral("'") + id + QStringLiteral("' is not a valid integer value"));
+    try {
+        return {*number, Money::fromDouble(ParseFloat(price, locale)), ParseFloat(vat, locale)};
+    } catch (const MoneyError &error) {
+        throw DatabaseError(error.message());
+    }
+}
+
+void ReplaceCatalogueTable(DatabaseHolder &holder, const QString &table, const QStringList &insertLines,
+                           const QList<Parameters> &rows)
+{
+    UnitOfWork unit(holder);
+    unit.execute({QStringLiteral("DELETE FROM ") + table});
+    for (const Parameters &row : rows)
+        unit.execute(insertLines, row);
+    unit.commit();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "db/server/Parameter.h"
+#include "money/Money.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -42,6 +45,25 @@ CatalogueEntryProblem CheckCatalogueEntry(const CatalogueEntryTexts &entry, cons
 // An ID text as a number of the table's ID column; nullopt when it is not
 // a whole number of that range.
 std::optional<qint32> ReadItemIdText(const QString &text, const QLocale &locale = QLocale());
+
+// The numbers behind a row's ID, price and VAT texts.
+struct CatalogueNumbers {
+    qint32 id = 0;
+    Money price;
+    double vat = 0;
+};
+// nullopt when a text does not read as its number in the user's format.
+std::optional<CatalogueNumbers> TryReadCatalogueNumbers(const QString &id, const QString &price, const QString &vat,
+                                                        const QLocale &locale = QLocale());
+// The same for saving: throws DatabaseError with the message for the user.
+CatalogueNumbers ReadCatalogueNumbers(const QString &id, const QString &price, const QString &vat,
+                                      const QLocale &locale = QLocale());
+
+class DatabaseHolder;
+// Replaces every row of a catalogue table by `rows` (one insert each) as one
+// unit of work. Throws DatabaseError; the table then keeps its previous rows.
+void ReplaceCatalogueTable(DatabaseHolder &holder, const QString &table, const QStringList &insertLines,
+                           const QList<Parameters> &rows);
 
 // What a catalogue editor does with its catalogue, whatever its rows.
 class EditableCatalogue {

@@ -1,7 +1,6 @@
 #include "ExpenditureItemCatalogue.h"
 
 #include "DatabaseAccess.h"
-#include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,18 +18,11 @@ QList<Parameters> insertValues(const QList<ExpenditureItemRow> &rows)
     values.reserve(rows.size());
     qint32 itemNo = 0;
     for (const ExpenditureItemRow &row : rows) {
-        const std::optional<qint32> id = ReadItemIdText(row.ItemID, locale);
-        if (!id)
-            throw DatabaseError(u"'"_s + row.ItemID + u"' is not a valid integer value"_s);
-        try {
-            values.append({Parameter::integer(u"ItemNo"_s, ++itemNo), Parameter::integer(u"ItemID"_s, *id),
-                           Parameter::wideString(u"Description"_s, row.Name),
-                           Parameter::currency(u"Price"_s,
-                                               Money::fromDouble(ParseFloat(row.Price, locale)).tenThousandths()),
-                           Parameter::floating(u"VAT"_s, ParseFloat(row.VAT, locale))});
-        } catch (const MoneyError &error) {
-            throw DatabaseError(error.message());
-        }
+        const CatalogueNumbers numbers = ReadCatalogueNumbers(row.ItemID, row.Price, row.VAT, locale);
+        values.append({Parameter::integer(u"ItemNo"_s, ++itemNo), Parameter::integer(u"ItemID"_s, numbers.id),
+                       Parameter::wideString(u"Description"_s, row.Name),
+                       Parameter::currency(u"Price"_s, numbers.price.tenThousandths()),
+                       Parameter::floating(u"VAT"_s, numbers.vat)});
     }
     return values;
 }
@@ -65,12 +57,7 @@ bool ExpenditureItemCatalogue::ListAddItem(qint32 ItemID, const QString &ItemNam
 
 void ExpenditureItemCatalogue::save()
 {
-    const QList<Parameters> values = insertValues(rows());
-    UnitOfWork unit(m_holder);
-    unit.execute({u"DELETE FROM ExpenditureItems"_s});
-    for (const Parameters &row : values)
-        unit.execute(insertItemLines, row);
-    unit.commit();
+    ReplaceCatalogueTable(m_holder, u"ExpenditureItems"_s, insertItemLines, insertValues(rows()));
 }
 
 std::optional<ExpenditureItemValues> ExpenditureItemCatalogue::valuesAt(int index) const
@@ -78,17 +65,10 @@ std::optional<ExpenditureItemValues> ExpenditureItemCatalogue::valuesAt(int inde
     if (index < 0 || index >= count())
         return std::nullopt;
     const ExpenditureItemRow &item = row(index);
-    const QLocale locale;
-    const std::optional<qint32> id = ReadItemIdText(item.ItemID, locale);
-    const std::optional<double> price = TryParseFloat(item.Price, locale);
-    const std::optional<double> vat = TryParseFloat(item.VAT, locale);
-    if (!id || !price || !vat)
+    const std::optional<CatalogueNumbers> numbers = TryReadCatalogueNumbers(item.ItemID, item.Price, item.VAT);
+    if (!numbers)
         return std::nullopt;
-    try {
-        return ExpenditureItemValues{*id, item.Name, Money::fromDouble(*price), *vat};
-    } catch (const MoneyError &) {
-        return std::nullopt;
-    }
+    return ExpenditureItemValues{numbers->id, item.Name, numbers->price, numbers->vat};
 }
 
 const QList<PresetExpenditureItem> &TaviskExpenditureItems()

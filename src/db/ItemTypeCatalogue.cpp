@@ -1,7 +1,6 @@
 #include "ItemTypeCatalogue.h"
 
 #include "DatabaseAccess.h"
-#include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,31 +12,6 @@ const QStringList insertItemLines{
     u"(ItemNo, ItemID, Description, Unit, Price, VAT, Code) VALUES (:ItemNo, :ItemID, :Description, :ItemUnit, "
     u":Price, :VAT, :Code)"_s};
 
-qint32 idOf(const QString &text, const QLocale &locale)
-{
-    if (const std::optional<qint32> id = ReadItemIdText(text, locale))
-        return *id;
-    throw DatabaseError(u"'"_s + text + u"' is not a valid integer value"_s);
-}
-
-double numberOf(const QString &text, const QLocale &locale)
-{
-    try {
-        return ParseFloat(text, locale);
-    } catch (const MoneyError &error) {
-        throw DatabaseError(error.message());
-    }
-}
-
-Money moneyOf(const QString &text, const QLocale &locale)
-{
-    try {
-        return Money::fromDouble(ParseFloat(text, locale));
-    } catch (const MoneyError &error) {
-        throw DatabaseError(error.message());
-    }
-}
-
 // The insert of every row, converted before anything is written.
 QList<Parameters> insertValues(const QList<ItemTypeRow> &rows)
 {
@@ -46,13 +20,12 @@ QList<Parameters> insertValues(const QList<ItemTypeRow> &rows)
     values.reserve(rows.size());
     qint32 itemNo = 0;
     for (const ItemTypeRow &row : rows) {
-        values.append({Parameter::integer(u"ItemNo"_s, ++itemNo),
-                       Parameter::integer(u"ItemID"_s, idOf(row.ItemID, locale)),
+        const CatalogueNumbers numbers = ReadCatalogueNumbers(row.ItemID, row.Price, row.VAT, locale);
+        values.append({Parameter::integer(u"ItemNo"_s, ++itemNo), Parameter::integer(u"ItemID"_s, numbers.id),
                        Parameter::wideString(u"Description"_s, row.Name),
                        Parameter::wideString(u"ItemUnit"_s, row.Unit),
-                       Parameter::currency(u"Price"_s, moneyOf(row.Price, locale).tenThousandths()),
-                       Parameter::floating(u"VAT"_s, numberOf(row.VAT, locale)),
-                       Parameter::wideString(u"Code"_s, row.Code)});
+                       Parameter::currency(u"Price"_s, numbers.price.tenThousandths()),
+                       Parameter::floating(u"VAT"_s, numbers.vat), Parameter::wideString(u"Code"_s, row.Code)});
     }
     return values;
 }
@@ -90,12 +63,7 @@ bool ItemTypeCatalogue::ListAddItem(qint32 ItemID, const QString &ItemName, cons
 
 void ItemTypeCatalogue::save()
 {
-    const QList<Parameters> values = insertValues(rows());
-    UnitOfWork unit(m_holder);
-    unit.execute({u"DELETE FROM Items"_s});
-    for (const Parameters &row : values)
-        unit.execute(insertItemLines, row);
-    unit.commit();
+    ReplaceCatalogueTable(m_holder, u"Items"_s, insertItemLines, insertValues(rows()));
 }
 
 std::optional<ItemTypeValues> ItemTypeCatalogue::valuesAt(int index) const
@@ -103,17 +71,10 @@ std::optional<ItemTypeValues> ItemTypeCatalogue::valuesAt(int index) const
     if (index < 0 || index >= count())
         return std::nullopt;
     const ItemTypeRow &item = row(index);
-    const QLocale locale;
-    const std::optional<qint32> id = ReadItemIdText(item.ItemID, locale);
-    const std::optional<double> price = TryParseFloat(item.Price, locale);
-    const std::optional<double> vat = TryParseFloat(item.VAT, locale);
-    if (!id || !price || !vat)
+    const std::optional<CatalogueNumbers> numbers = TryReadCatalogueNumbers(item.ItemID, item.Price, item.VAT);
+    if (!numbers)
         return std::nullopt;
-    try {
-        return ItemTypeValues{*id, item.Name, item.Unit, Money::fromDouble(*price), *vat, item.Code};
-    } catch (const MoneyError &) {
-        return std::nullopt;
-    }
+    return ItemTypeValues{numbers->id, item.Name, item.Unit, numbers->price, numbers->vat, item.Code};
 }
 
 const QList<PresetItem> &TaviskItems()
