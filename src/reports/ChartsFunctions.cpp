@@ -27,19 +27,6 @@ struct ChartExpenditure {
     QDateTime date;
 };
 
-bool Passes(const ChartOrder &order, ReportStatusFilter status)
-{
-    switch (status) {
-    case ReportStatusFilter::Completed:
-        return order.Completed;
-    case ReportStatusFilter::Pending:
-        return !order.Completed;
-    case ReportStatusFilter::All:
-        break;
-    }
-    return true;
-}
-
 // The calendar days of a chart: the range's, or from the earliest to the
 // latest row's day.
 struct ChartDays {
@@ -148,7 +135,7 @@ ChartData ChartsFunctions::ChartOrderedItems(const ChartRange &range, ReportStat
     const ChartDays days = ChartDays::of(range, dates);
     ChartData chart = StartChart(days);
     for (const ChartOrder &order : std::as_const(orders)) {
-        if (invoiced.OrderHasNoActiveInvoice(order.OrderID) || !Passes(order, status))
+        if (invoiced.OrderHasNoActiveInvoice(order.OrderID) || !PassesStatusFilter(order.Completed, status))
             continue;
         AddToDay(chart, days.indexOf(order.OrderDate),
                  OrderLinesSum(frame, order.OrderID).multipliedBy(double(order.Quantity)));

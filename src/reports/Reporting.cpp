@@ -76,19 +76,6 @@ struct OrderToCount {
     bool Completed = false;
 };
 
-bool PassesStatus(const OrderToCount &order, ReportStatusFilter status)
-{
-    switch (status) {
-    case ReportStatusFilter::Completed:
-        return order.Completed;
-    case ReportStatusFilter::Pending:
-        return !order.Completed;
-    case ReportStatusFilter::All:
-        break;
-    }
-    return true;
-}
-
 void AddIntervalLine(QStringList &lines, Parameters &parameters, const ReportInterval &interval,
                      const QString &column)
 {
@@ -173,7 +160,7 @@ GeneratedReport Reporting::GenerateOrderedItemsReport(const ReportInterval &inte
 
     ReportSlots slots(items);
     for (const OrderToCount &order : std::as_const(orders)) {
-        if (!PassesStatus(order, status) || invoiced.OrderHasNoActiveInvoice(order.OrderID))
+        if (!PassesStatusFilter(order.Completed, status) || invoiced.OrderHasNoActiveInvoice(order.OrderID))
             continue;
         CountOrderLines(frame, order, slots);
     }
@@ -203,4 +190,17 @@ GeneratedReport Reporting::GenerateExpenditureItemsReport(const ReportInterval &
         progress.step();
     }
     return slots.finish(ReportKind::ExpenditureItems, interval, ReportStatusFilter::All);
+}
+
+bool PassesStatusFilter(bool completed, ReportStatusFilter status)
+{
+    switch (status) {
+    case ReportStatusFilter::Completed:
+        return completed;
+    case ReportStatusFilter::Pending:
+        return !completed;
+    case ReportStatusFilter::All:
+        break;
+    }
+    return true;
 }

@@ -18,6 +18,9 @@ enum class ReportKind { OrderedItems, ExpenditureItems };
 // in the order of its items).
 enum class ReportStatusFilter { Completed = 0, Pending = 1, All = 2 };
 
+// Whether an order of that completion state counts under the filter.
+bool PassesStatusFilter(bool completed, ReportStatusFilter status);
+
 // What a report reads of a catalogue row (the price list for the ordered
 // items, the expenditure items for the expenditures): the ID as its text
 // and the name, in catalogue order.
