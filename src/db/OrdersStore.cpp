@@ -277,7 +277,7 @@ void OrdersStore::deleteOrder(qint32 orderId)
     unit.commit();
 }
 
-void OrdersStore::fillOrdersList(const QStringList &lines, const Parameters &parameters, ListFill &list)
+int OrdersStore::fillOrdersList(const QStringList &lines, const Parameters &parameters, ListFill &list)
 {
     QueryResult result = OpenQuery(m_holder, lines, parameters);
     const QLocale locale;
@@ -285,6 +285,7 @@ void OrdersStore::fillOrdersList(const QStringList &lines, const Parameters &par
         for (result.first(); !result.eof(); result.next())
             list.addRow(OrderListRow(result.field(u"OrderID"_s).asInteger(), orderOfRow(result), locale));
     });
+    return result.rowCount();
 }
 
 void OrdersStore::DatabaseLoadAllOrders(ListFill &list)
@@ -329,13 +330,7 @@ bool OrdersStore::DatabaseSearchOrders(const OrderSearchCriteria &criteria, List
         lines.append(conditions.at(i).line);
         parameters += conditions.at(i).parameters;
     }
-    QueryResult result = OpenQuery(m_holder, lines, parameters);
-    const QLocale locale;
-    fillList(list, result.rowCount(), ordersListProgress, [&] {
-        for (result.first(); !result.eof(); result.next())
-            list.addRow(OrderListRow(result.field(u"OrderID"_s).asInteger(), orderOfRow(result), locale));
-    });
-    return !result.isEmpty();
+    return fillOrdersList(lines, parameters, list) > 0;
 }
 
 qint32 OrdersStore::DatabaseGetOrderCustomerID(qint32 orderId)

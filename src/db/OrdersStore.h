@@ -134,7 +134,8 @@ private:
     bool updateOrder(qint32 orderId, const OrderValues &order);
     void deleteOrder(qint32 orderId);
     bool updateOrderDetail(qint32 orderId, const OrderDetailValues &line);
-    void fillOrdersList(const QStringList &lines, const Parameters &parameters, ListFill &list);
+    // Lists the result of the query; returns its row count.
+    int fillOrdersList(const QStringList &lines, const Parameters &parameters, ListFill &list);
 
     DatabaseHolder &m_holder;
 };
