@@ -151,9 +151,6 @@ void TFormMain::createMenu()
     EditExpenditureItemTypes1 = options->addAction(QStringLiteral("Edit Expenditure Item Types..."), this,
                                                    &TFormMain::EditExpenditureItemTypes1Click);
     EditExpenditureItemTypes1->setObjectName(QStringLiteral("EditExpenditureItemTypes1"));
-    // The two catalogue editors are not part of the program yet.
-    EditItemTypes1->setEnabled(false);
-    EditExpenditureItemTypes1->setEnabled(false);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -307,6 +304,10 @@ void TFormMain::FormShow()
     if (!Startup)
         return;
     Startup = false;
+    // The item lists of the Orders and Expenditure pages from the two
+    // catalogue editors.
+    ReloadItemTypes();
+    ReloadExpenditureItemTypes();
     // Without a window manager the window may never become active; the
     // splash must close all the same.
     TimerSplash->start();

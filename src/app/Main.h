@@ -69,10 +69,37 @@ public:
     void QuickTutorialForUsingKalvora1Click();
     void About1Click();
 
+    // After the item type editor closed, whatever the button: the Orders
+    // page refills its item list from the editor's catalogue.
+    void ReloadItemTypes();
+    // After the expenditure item editor closed: the Expenditure page refills
+    // its item list.
+    void ReloadExpenditureItemTypes();
+    // The Orders page copies the settings' VAT and payment mode lists: when
+    // the settings dialog was made, confirmed or cancelled.
+    void CopySettingsLists();
+    // The settings dialog was confirmed: the content manager rebuilds its
+    // thumbnails (a new size takes effect) and the lists are copied.
+    void SettingsConfirmed();
+    // The settings dialog was cancelled: the lists are copied.
+    void SettingsCancelled();
+
 Q_SIGNALS:
-    // "Settings..." and "Create New Database..." of the Options menu.
+    // "Settings...", "Create New Database...", "Edit Item Types..." and
+    // "Edit Expenditure Item Types..." of the Options menu.
     void settingsRequested();
     void createDatabaseRequested();
+    void editItemTypesRequested();
+    void editExpenditureItemTypesRequested();
+
+    // The hooks of the pages that use the catalogues and the settings'
+    // lists: the item type catalogue, the expenditure item catalogue or the
+    // VAT and payment mode lists may have changed; the content thumbnails
+    // are to be made anew.
+    void itemTypesChanged();
+    void expenditureItemTypesChanged();
+    void settingsListsChanged();
+    void contentThumbnailsRebuildRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

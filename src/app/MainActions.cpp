@@ -12,8 +12,36 @@ void TFormMain::CreateNewDatabase1Click()
 
 void TFormMain::EditItemTypes1Click()
 {
+    Q_EMIT editItemTypesRequested();
 }
 
 void TFormMain::EditExpenditureItemTypes1Click()
 {
+    Q_EMIT editExpenditureItemTypesRequested();
+}
+
+void TFormMain::ReloadItemTypes()
+{
+    Q_EMIT itemTypesChanged();
+}
+
+void TFormMain::ReloadExpenditureItemTypes()
+{
+    Q_EMIT expenditureItemTypesChanged();
+}
+
+void TFormMain::CopySettingsLists()
+{
+    Q_EMIT settingsListsChanged();
+}
+
+void TFormMain::SettingsConfirmed()
+{
+    Q_EMIT contentThumbnailsRebuildRequested();
+    CopySettingsLists();
+}
+
+void TFormMain::SettingsCancelled()
+{
+    CopySettingsLists();
 }

@@ -6,6 +6,8 @@
 #include "db/DatabaseAccess.h"
 #include "db/server/ServerInstances.h"
 #include "db/ui/CreateDatabase.h"
+#include "db/ui/EditItemTypes.h"
+#include "db/ui/ExpenditureEditItemTypes.h"
 #include "shell/BusyCursor.h"
 #include "shell/DesktopServices.h"
 #include "shell/DialogStartupError.h"
@@ -26,11 +28,58 @@ ProgramWindows::ProgramWindows()
     m_settings = std::make_unique<ProgramSettings>();
     m_main = std::make_unique<TFormMain>(*m_settings);
     m_settingsDialog = new TFormSettings(*m_settings, m_main.get());
-    QObject::connect(m_main.get(), &TFormMain::settingsRequested, m_main.get(), [this] { showSettingsDialog(); });
-    QObject::connect(m_main.get(), &TFormMain::createDatabaseRequested, m_main.get(),
-                     [this] { showCreateDatabaseDialog(); });
+    connectSettingsDialog();
+    m_main->CopySettingsLists();
     CreateFormProgress();
-    probeDatabase();
+    createItemTypesEditor();
+    createExpenditureItemTypesEditor();
+}
+
+void ProgramWindows::connectSettingsDialog()
+{
+    TFormMain *main = m_main.get();
+    QObject::connect(main, &TFormMain::settingsRequested, main, [this] { showSettingsDialog(); });
+    QObject::connect(main, &TFormMain::createDatabaseRequested, main, [this] { showCreateDatabaseDialog(); });
+    QObject::connect(m_settingsDialog, &TFormSettings::settingsConfirmed, main, &TFormMain::SettingsConfirmed);
+    QObject::connect(m_settingsDialog, &TFormSettings::settingsCancelled, main, &TFormMain::SettingsCancelled);
+}
+
+// The price list's first reading: where a missing or unreachable database
+// shows itself at start. The editor then starts with an empty list.
+void ProgramWindows::createItemTypesEditor()
+{
+    m_itemTypesEditor = new TFormEditItemTypes(*m_settings, m_main.get());
+    QObject::connect(m_main.get(), &TFormMain::editItemTypesRequested, m_main.get(),
+                     [this] { showItemTypesEditor(); });
+    try {
+        m_itemTypesEditor->ReloadItems();
+    } catch (const DatabaseError &error) {
+        ShowStartupError(error.message());
+    }
+}
+
+void ProgramWindows::createExpenditureItemTypesEditor()
+{
+    m_expenditureItemTypesEditor = new TFormExpenditureEditItemTypes(*m_settings, m_main.get());
+    QObject::connect(m_main.get(), &TFormMain::editExpenditureItemTypesRequested, m_main.get(),
+                     [this] { showExpenditureItemTypesEditor(); });
+    try {
+        m_expenditureItemTypesEditor->ReloadItems();
+    } catch (const DatabaseError &) {
+        // Silent; the list stays empty and is read again when the editor is shown.
+    }
+}
+
+void ProgramWindows::showItemTypesEditor()
+{
+    ModalDialogs::exec(*m_itemTypesEditor);
+    m_main->ReloadItemTypes();
+}
+
+void ProgramWindows::showExpenditureItemTypesEditor()
+{
+    ModalDialogs::exec(*m_expenditureItemTypesEditor);
+    m_main->ReloadExpenditureItemTypes();
 }
 
 ProgramWindows::~ProgramWindows()
@@ -42,17 +91,6 @@ ProgramWindows::~ProgramWindows()
 void ProgramWindows::showMainWindow()
 {
     m_main->show();
-}
-
-// The first reading of the price list: where a missing or unreachable
-// database shows itself at start.
-void ProgramWindows::probeDatabase()
-{
-    try {
-        ProbeDatabaseAtStartup(*m_settings);
-    } catch (const DatabaseError &error) {
-        ShowStartupError(error.message());
-    }
 }
 
 void ProgramWindows::showSettingsDialog()
@@ -70,6 +108,8 @@ void ProgramWindows::showCreateDatabaseDialog()
     ModalDialogs::exec(*m_createDatabase);
 }
 
+// The new database's reference lists are empty, so the lists in memory are
+// kept and stored into it by the save.
 void ProgramWindows::useNewDatabase(const QString &name)
 {
     m_settings->setDatabaseName(name);

@@ -6,13 +6,17 @@
 
 class ProgramSettings;
 class TFormCreateDatabase;
+class TFormEditItemTypes;
+class TFormExpenditureEditItemTypes;
 class TFormMain;
 class TFormSettings;
 
 // The program's long-lived windows and its settings, made in their fixed
 // order at start and kept until the end: the settings, the main window, the
-// settings dialog, the progress window, then the first database access,
-// whose failure shows the start-up error dialog.
+// settings dialog (the first database access: studio details, logo and
+// reference lists, failures silent), the progress window, the item type
+// editor (whose failing load shows the start-up error dialog) and the
+// expenditure item editor (a failing load is silent).
 class ProgramWindows {
 public:
     ProgramWindows();
@@ -26,6 +30,8 @@ public:
     ProgramSettings &settings() const { return *m_settings; }
     TFormMain &mainWindow() const { return *m_main; }
     TFormSettings &settingsDialog() const { return *m_settingsDialog; }
+    TFormEditItemTypes &itemTypesEditor() const { return *m_itemTypesEditor; }
+    TFormExpenditureEditItemTypes &expenditureItemTypesEditor() const { return *m_expenditureItemTypesEditor; }
 
     // The start-up database error dialog with `message` + "."; runs the
     // action of the link the user followed once the dialog has closed.
@@ -35,13 +41,21 @@ public:
     // Creates the database creation dialog on first use and shows it
     // modally.
     void showCreateDatabaseDialog();
+    // Show a catalogue editor modally; afterwards the pages refill their
+    // item lists from it.
+    void showItemTypesEditor();
+    void showExpenditureItemTypesEditor();
 
 private:
-    void probeDatabase();
+    void connectSettingsDialog();
+    void createItemTypesEditor();
+    void createExpenditureItemTypesEditor();
     void useNewDatabase(const QString &name);
 
     std::unique_ptr<ProgramSettings> m_settings;
     std::unique_ptr<TFormMain> m_main;
     TFormSettings *m_settingsDialog = nullptr; // a child of the main window
     TFormCreateDatabase *m_createDatabase = nullptr; // a child of the main window, made on first use
+    TFormEditItemTypes *m_itemTypesEditor = nullptr; // children of the main window
+    TFormExpenditureEditItemTypes *m_expenditureItemTypesEditor = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "SettingsFile.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,6 +31,16 @@ QString currencyEntryFor(const QString &text)
     return text;
 }
 
+// The design VAT rates are written with a period; the lists show and read
+// them with the user's decimal separator.
+QStringList localizedDecimals(QStringList numbers)
+{
+    const QString separator = QLocale().decimalPoint();
+    for (QString &number : numbers)
+        number.replace(u'.', separator);
+    return numbers;
+}
+
 int positionWithin(int index, const QStringList &list)
 {
     return index >= 0 && index < list.size() ? index : -1;
@@ -48,7 +59,7 @@ ProgramSettings::ProgramSettings(Environment environment)
     , m_databaseName(DefaultDatabaseName())
     , m_dataFolder(DefaultDataFolder())
     , m_currency(DefaultCurrency())
-    , m_vatList{u"25"_s, u"12.5"_s, u"10"_s, u"7.5"_s, u"5"_s, u"2.5"_s, u"0"_s}
+    , m_vatList(localizedDecimals({u"25"_s, u"12.5"_s, u"10"_s, u"7.5"_s, u"5"_s, u"2.5"_s, u"0"_s}))
     , m_paymentModes{u"Cash"_s, u"Check"_s, u"Direct Bank Transfer"_s, u"PayPal"_s}
     , m_units{u"piece"_s, u"kg."_s, u"l."_s}
 {

@@ -104,7 +104,9 @@ public:
     QString printingLanguageFileName() const;
 
     // The reference lists, each with the position of its default entry
-    // (sections "VAT" and "PaymentModes"; -1 for none).
+    // (sections "VAT" and "PaymentModes"; -1 for none). VAT rates are texts
+    // in the user's number format, the design rates too ("12,5" with a
+    // decimal comma).
     const QStringList &vatList() const { return m_vatList; }
     void setVatList(const QStringList &rates);
     int vatDefaultIndex() const { return m_vatDefaultIndex; }

@@ -203,9 +203,3 @@ ConnectionTestResult TestConnection(DatabaseHolder &holder, const QString &conne
     holder.close();
     return result;
 }
-
-void ProbeDatabaseAtStartup(const ProgramSettings &settings)
-{
-    DatabaseHolder holder(settings);
-    OpenQuery(holder, {u"SELECT * FROM Items ORDER BY ItemNo"_s});
-}

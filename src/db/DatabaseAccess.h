@@ -161,8 +161,3 @@ struct ConnectionTestResult {
     QString message;
 };
 ConnectionTestResult TestConnection(DatabaseHolder &holder, const QString &connectionString);
-
-// The program's first database access at start-up: the item type
-// catalogue's load statement in the standard frame, result discarded.
-// Throws DatabaseError when the database cannot be read.
-void ProbeDatabaseAtStartup(const ProgramSettings &settings);

@@ -13,7 +13,7 @@ struct IconName {
     QStyle::StandardPixmap fallback;
 };
 
-constexpr std::array<IconName, 21> iconNames = {{
+constexpr std::array<IconName, 23> iconNames = {{
     {"03USER", "system-users", QStyle::SP_DirHomeIcon},
     {"05REGISTER", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
     {"07THUMB", "image-x-generic", QStyle::SP_FileDialogContentsView},
@@ -35,6 +35,8 @@ constexpr std::array<IconName, 21> iconNames = {{
     {"15FOLDERQuillanex", "folder-open", QStyle::SP_DirOpenIcon},
     {"17HINTS", "dialog-information", QStyle::SP_MessageBoxInformation},
     {"18THUMBNAILS", "image-x-generic", QStyle::SP_FileDialogContentsView},
+    {"10ARROWUP", "go-up", QStyle::SP_ArrowUp},
+    {"11ARROWDOWN", "go-down", QStyle::SP_ArrowDown},
 }};
 
 const IconName *findIcon(const QString &resourceName)

@@ -9,13 +9,18 @@
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "config/ui/Settings.h"
+#include "db/DatabaseAccess.h"
+#include "db/ReferenceListsStore.h"
 #include "db/ui/CreateDatabase.h"
+#include "db/ui/EditItemTypes.h"
+#include "db/ui/ExpenditureEditItemTypes.h"
 #include "shell/AboutBox.h"
 #include "shell/DialogStartupError.h"
 #include "shell/LinkLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void firstStartCreatesTheDatabaseAndNextStartIsClean();
     void startupLinksOpenSettingsOrHelp();
     void creationDialogIsMadeOnceAndKept();
+    void catalogueMenuItemsShowTheEditorsAndThePagesRefill();
+    void settingsDialogReachesThePagesThroughTheMainWindow();
 };
 
 void StartUpTest::firstStartCreatesTheDatabaseAndNextStartIsClean()
@@ -99,6 +106,15 @@ void StartUpTest::firstStartCreatesTheDatabaseAndNextStartIsClean()
     QCOMPARE(tablesOf(databaseFile).size(), 13);
     IniFile ini(GetSettingsFileName());
     QCOMPARE(ini.readString(u"Settings"_s, u"SQLDatabaseToUse"_s, QString()), u"KalvoraDatabase"_s);
+    // Using the new database stored the lists the settings showed.
+    ProgramSettings reader;
+    DatabaseHolder holder(reader);
+    const ReferenceListsStore lists(holder);
+    QCOMPARE(lists.load(ReferenceList::VATs),
+             (QStringList{u"25"_s, u"12.5"_s, u"10"_s, u"7.5"_s, u"5"_s, u"2.5"_s, u"0"_s}));
+    QCOMPARE(lists.load(ReferenceList::PaymentModes),
+             (QStringList{u"Cash"_s, u"Check"_s, u"Direct Bank Transfer"_s, u"PayPal"_s}));
+    QCOMPARE(lists.load(ReferenceList::Units), (QStringList{u"kg."_s, u"l."_s, u"piece"_s}));
 
     // The next start reaches the database: no error dialog, no question.
     ScriptedDialogs second;
@@ -145,6 +161,68 @@ void StartUpTest::creationDialogIsMadeOnceAndKept()
     }
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.first(), shown.last());
+}
+
+void StartUpTest::catalogueMenuItemsShowTheEditorsAndThePagesRefill()
+{
+    ScriptedDialogs dialogs;
+    ProgramWindows windows; // the database exists since the first test
+    TFormMain &main = windows.mainWindow();
+    QSignalSpy itemTypes(&main, &TFormMain::itemTypesChanged);
+    QSignalSpy expenditureItems(&main, &TFormMain::expenditureItemTypesChanged);
+    windows.showMainWindow();
+    QCOMPARE(itemTypes.count(), 1); // the first show fills the pages' lists
+    QCOMPARE(expenditureItems.count(), 1);
+
+    QVERIFY(main.EditItemTypes1->isEnabled());
+    QVERIFY(main.EditExpenditureItemTypes1->isEnabled());
+    dialogs.expect<TFormEditItemTypes>([](TFormEditItemTypes &editor) {
+        editor.ButtonAddTaviskItems->click();
+        editor.ButtonOK->click();
+        return editor.result();
+    });
+    main.EditItemTypes1->trigger();
+    QCOMPARE(itemTypes.count(), 2);
+    QCOMPARE(windows.itemTypesEditor().items().count(), 72);
+    QCOMPARE(windows.itemTypesEditor().ItemsIDToIndex(173), 71);
+
+    dialogs.expect<TFormExpenditureEditItemTypes>([](TFormExpenditureEditItemTypes &editor) {
+        editor.ButtonAddTaviskItems->click();
+        editor.ButtonCancel->click();
+        return editor.result();
+    });
+    main.EditExpenditureItemTypes1->trigger();
+    QCOMPARE(expenditureItems.count(), 2);
+    QCOMPARE(windows.expenditureItemTypesEditor().items().count(), 0);
+    QCOMPARE(dialogs.shown(), (QStringList{u"FormEditItemTypes"_s, u"FormExpenditureEditItemTypes"_s}));
+
+    // The next start reads the saved price list.
+    ProgramWindows next;
+    QCOMPARE(next.itemTypesEditor().items().count(), 72);
+}
+
+void StartUpTest::settingsDialogReachesThePagesThroughTheMainWindow()
+{
+    ScriptedDialogs dialogs;
+    ProgramWindows windows;
+    TFormMain &main = windows.mainWindow();
+    QSignalSpy lists(&main, &TFormMain::settingsListsChanged);
+    QSignalSpy thumbnails(&main, &TFormMain::contentThumbnailsRebuildRequested);
+    dialogs.expect<TFormSettings>([](TFormSettings &dialog) {
+        dialog.ButtonOK->click();
+        return dialog.result();
+    });
+    main.Settings1->trigger();
+    QCOMPARE(lists.count(), 1);
+    QCOMPARE(thumbnails.count(), 1);
+    dialogs.expect<TFormSettings>([](TFormSettings &dialog) {
+        dialog.ButtonCancel->click();
+        return dialog.result();
+    });
+    main.Settings1->trigger();
+    QCOMPARE(lists.count(), 2);
+    QCOMPARE(thumbnails.count(), 1);
+    QVERIFY(dialogs.errorTexts().isEmpty());
 }
 
 KALVORA_TEST_MAIN(StartUpTest)

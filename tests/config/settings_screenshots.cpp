@@ -29,6 +29,8 @@ int main(int argc, char **argv)
         QStringLiteral("STUDIO1"), QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/")});
     TFormSettings dialog(settings);
     dialog.show();
+    // At the smallest size the window can be given.
+    dialog.resize(dialog.minimumSizeHint().expandedTo(dialog.minimumSize()));
     const QStringList names{QStringLiteral("mysql"),     QStringLiteral("datafolder"), QStringLiteral("studio"),
                             QStringLiteral("dialogs"),   QStringLiteral("currency"),   QStringLiteral("thumbnails"),
                             QStringLiteral("printing"),  QStringLiteral("notices")};

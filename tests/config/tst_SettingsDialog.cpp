@@ -150,12 +150,17 @@ void TestSettingsDialog::editsTakeEffectAtOnce()
 void TestSettingsDialog::okSavesWhatTheWidgetsShow()
 {
     makeDialog();
+    ScriptedMessageBoxes boxes;
     m_dialog->PageMySQL->EditDatabaseNameToUse->setText(u"Stúdió"_s);
     m_dialog->PageThumbnails->SpinEditThumbnailWidth->setValue(300);
     QSignalSpy confirmed(m_dialog.get(), &TFormSettings::settingsConfirmed);
     m_dialog->show();
     QTest::mouseClick(m_dialog->ButtonOK, Qt::LeftButton);
     QCOMPARE(confirmed.count(), 1);
+    // The dialog's server, on the machine STUDIO1, cannot be reached: what
+    // lives in the database cannot be stored.
+    QCOMPARE(boxes.texts().size(), 4);
+    QCOMPARE(boxes.texts().first(), u"Error saving VAT values."_s);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
 
@@ -175,8 +180,13 @@ void TestSettingsDialog::cancelReReadsTheFileButTitleBarCloseKeepsEdits()
     m_dialog->PageMySQL->EditMySQLConnectionString->setText(u"Edited"_s);
     m_dialog->PageThumbnails->SpinEditThumbnailWidth->setValue(500);
     QSignalSpy cancelled(m_dialog.get(), &TFormSettings::settingsCancelled);
+    ScriptedMessageBoxes boxes;
     QTest::mouseClick(m_dialog->ButtonCancel, Qt::LeftButton);
     QCOMPARE(cancelled.count(), 1);
+    // The stored connection string reaches no server: the database's
+    // settings cannot be read again.
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.lastText().startsWith(u"Error: "_s), qPrintable(boxes.lastText()));
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_settings->connectionString(), u"Stored"_s);
     QCOMPARE(m_dialog->PageMySQL->EditMySQLConnectionString->text(), u"Stored"_s);
@@ -315,9 +325,11 @@ void TestSettingsDialog::saveThatCannotBeDoneIsReported()
     ScriptedMessageBoxes boxes;
     m_dialog->show();
     QTest::mouseClick(m_dialog->ButtonOK, Qt::LeftButton);
-    QCOMPARE(boxes.requests().size(), 1);
-    QCOMPARE(boxes.requests().first().kind, MessageKind::Error);
-    QVERIFY(boxes.lastText().contains(fileName));
+    // Besides the database's settings, which the server on STUDIO1 does not
+    // take, the file is reported.
+    QCOMPARE(boxes.requests().size(), 5);
+    QCOMPARE(boxes.requests().at(3).kind, MessageKind::Error);
+    QVERIFY2(boxes.texts().at(3).contains(fileName), qPrintable(boxes.texts().join(u'|')));
     // The values stay in effect although they could not be stored.
     QCOMPARE(m_settings->databaseName(), u"KalvoraDatabase"_s);
     QVERIFY(QDir(fileName).removeRecursively());

@@ -52,7 +52,6 @@ private Q_SLOTS:
 
     void testConnection_data();
     void testConnection();
-    void startupProbeFailsWithoutDatabase();
 
 private:
     void createDatabase(const QString &name);
@@ -379,20 +378,6 @@ void TestDatabaseAccess::testConnection()
     QCOMPARE(result.succeeded, succeeded);
     QCOMPARE(m_busy.depth, 0);
     QVERIFY(holder.isIdle());
-}
-
-void TestDatabaseAccess::startupProbeFailsWithoutDatabase()
-{
-    m_settings.setDatabaseName(u"KalvoraDatabase"_s);
-    try {
-        ProbeDatabaseAtStartup(m_settings);
-        QFAIL("the probe passed without a database");
-    } catch (const DatabaseError &e) {
-        QCOMPARE(e.message(), u"Database 'KalvoraDatabase' does not exist. Make sure that the name is entered correctly."_s);
-    }
-    QCOMPARE(m_busy.depth, 0);
-    m_settings.setDatabaseName(u"AccessDb"_s);
-    ProbeDatabaseAtStartup(m_settings);
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestDatabaseAccess)

@@ -3,6 +3,11 @@
 #include "SettingsIcons.h"
 
 #include "config/ProgramSettings.h"
+#include "content/LogoPicture.h"
+#include "db/StudioDetailsStore.h"
+#include "reports/StudioHeader.h"
+#include "shell/BusyCursor.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/Named.h"
 
@@ -46,17 +51,27 @@ TFormSettings::TFormSettings(ProgramSettings &settings, QWidget *parent)
     : QDialog(parent)
     , m_settings(settings)
     , m_holder(settings)
+    , m_databaseSettings(settings, m_holder)
 {
     buildFrame();
     connectHandlers();
-    disableDatabaseControls();
 
     QDir().mkpath(m_settings.dataFolder());
     LoadIcons();
     LoadPrintingLanguageFiles();
     LoadSettings();
+    loadDatabaseSettingsAtCreation();
     LoadSettingsVATAndPaymentModeDefaultIndex();
+    showSettings();
     selectCategory(0);
+}
+
+// The program's first database access: each of the studio details, the
+// logo and the three lists on its own, failures silent. What could not be
+// read keeps its design values and is read again when the dialog is shown.
+void TFormSettings::loadDatabaseSettingsAtCreation()
+{
+    m_databaseSettings.loadEachIgnoringErrors();
 }
 
 void TFormSettings::buildFrame()
@@ -133,27 +148,17 @@ void TFormSettings::connectHandlers()
     connect(PageMySQL->Button2, &QPushButton::clicked, this, &TFormSettings::Button2Click);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormSettings::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormSettings::ButtonCancelClick);
-}
-
-// The studio details, the logo and the reference lists work on the
-// database; they stay in place, disabled, until the dialog reaches it.
-void TFormSettings::disableDatabaseControls()
-{
-    const SettingsPagePhotoStudioDetails *studio = PagePhotoStudioDetails;
     const SettingsPageCurrency *currency = PageCurrency;
-    const SettingsPagePrintingOptions *printing = PagePrintingOptions;
-    const QList<QWidget *> controls{
-        studio->EditPSName,           studio->EditPSCompany,        studio->EditPSContactName,
-        studio->EditPSAddress,        studio->EditPSCity,           studio->EditPSPostalCode,
-        studio->EditPSState,          studio->EditPSTelephone,      studio->EditPSMobilePhone,
-        studio->EditPSFax,            studio->EditPSEmail,          studio->EditPSHomePage,
-        studio->EditPSAdditionalInfo, currency->EditInvoiceNumberPrefix, currency->ButtonVATAdd,
-        currency->ButtonVATListClear, currency->ButtonPaymentModeAdd, currency->ButtonPaymentModesClear,
-        currency->ButtonUnitsAdd,     currency->ButtonUnitsClear,   printing->ButtonSelectCompanyLogo,
-        printing->ButtonLogoClear,    printing->MemoPSOrderPrintNote,
-    };
-    for (QWidget *control : controls)
-        control->setEnabled(false);
+    connect(currency->ButtonVATAdd, &QPushButton::clicked, this, &TFormSettings::ButtonVATAddClick);
+    connect(currency->ButtonPaymentModeAdd, &QPushButton::clicked, this, &TFormSettings::ButtonPaymentModeAddClick);
+    connect(currency->ButtonUnitsAdd, &QPushButton::clicked, this, &TFormSettings::ButtonUnitsAddClick);
+    connect(currency->ButtonVATListClear, &QPushButton::clicked, this, &TFormSettings::ButtonVATListClearClick);
+    connect(currency->ButtonPaymentModesClear, &QPushButton::clicked, this,
+            &TFormSettings::ButtonPaymentModesClearClick);
+    connect(currency->ButtonUnitsClear, &QPushButton::clicked, this, &TFormSettings::ButtonUnitsClearClick);
+    connect(PagePrintingOptions->ButtonSelectCompanyLogo, &QPushButton::clicked, this,
+            &TFormSettings::ButtonSelectCompanyLogoClick);
+    connect(PagePrintingOptions->ButtonLogoClear, &QPushButton::clicked, this, &TFormSettings::ButtonLogoClearClick);
 }
 
 // Frames in bold, every other control in the regular weight.
@@ -169,6 +174,9 @@ void TFormSettings::applyFrameFonts()
 
 void TFormSettings::showEvent(QShowEvent *event)
 {
+    const QList<DatabaseSettings::Part> read = m_databaseSettings.loadUnread();
+    if (read.contains(DatabaseSettings::Part::VATs) || read.contains(DatabaseSettings::Part::PaymentModes))
+        m_settings.loadDefaultIndexes();
     showSettings();
     QDialog::showEvent(event);
 }
@@ -193,6 +201,8 @@ void TFormSettings::LoadSettingsVATAndPaymentModeDefaultIndex()
 
 bool TFormSettings::SaveSettings()
 {
+    for (ReferenceList list : {ReferenceList::VATs, ReferenceList::PaymentModes, ReferenceList::Units})
+        saveList(list);
     QString error;
     if (m_settings.save(&error))
         return true;
@@ -253,13 +263,150 @@ void TFormSettings::ButtonOKClick()
 {
     SaveSettings();
     accept();
+    try {
+        SavePhotoStudioDetails();
+    } catch (const DatabaseError &error) {
+        MessageBox::error(this, u"Error: "_s + error.message());
+    }
     Q_EMIT settingsConfirmed();
 }
 
 void TFormSettings::ButtonCancelClick()
 {
     LoadSettings();
+    if (const std::optional<QString> error = m_databaseSettings.reloadAll())
+        MessageBox::error(this, u"Error: "_s + *error);
     LoadSettingsVATAndPaymentModeDefaultIndex();
+    showSettings();
     reject();
     Q_EMIT settingsCancelled();
+}
+
+void TFormSettings::SavePhotoStudioDetails()
+{
+    m_databaseSettings.saveStudioDetails();
+}
+
+// A list that was not read from the database in use is read first; one that
+// cannot be read is not written over the stored rows.
+void TFormSettings::saveList(ReferenceList list)
+{
+    try {
+        m_databaseSettings.saveList(list);
+    } catch (const DatabaseError &) {
+        MessageBox::error(this, ReferenceListSaveErrorText(list));
+    }
+}
+
+void TFormSettings::ButtonVATAddClick()
+{
+    addToList(ReferenceList::VATs);
+}
+
+void TFormSettings::ButtonPaymentModeAddClick()
+{
+    addToList(ReferenceList::PaymentModes);
+}
+
+void TFormSettings::ButtonUnitsAddClick()
+{
+    addToList(ReferenceList::Units);
+}
+
+// The typed text joins the list in memory; the list is stored when the
+// dialog is confirmed.
+void TFormSettings::addToList(ReferenceList list)
+{
+    QComboBox *box = PageCurrency->listBox(list);
+    const QString candidate = box->currentText();
+    QStringList entries = PageCurrency->listEntries(list);
+    if (const std::optional<QString> refusal = ReferenceListAddRefusal(list, entries, candidate)) {
+        MessageBox::show(this, *refusal, MessageKind::Error, MessageButton::Cancel);
+        return;
+    }
+    PageCurrency->appendToList(list, candidate.trimmed());
+}
+
+void TFormSettings::ButtonVATListClearClick()
+{
+    clearList(ReferenceList::VATs);
+}
+
+void TFormSettings::ButtonPaymentModesClearClick()
+{
+    clearList(ReferenceList::PaymentModes);
+}
+
+void TFormSettings::ButtonUnitsClearClick()
+{
+    clearList(ReferenceList::Units);
+}
+
+// The table is emptied at once, whether the dialog is confirmed or not; the
+// list follows once the table is empty.
+void TFormSettings::clearList(ReferenceList list)
+{
+    const MessageButton answer = MessageBox::show(this, ReferenceListClearQuestion(list), MessageKind::Confirmation,
+                                                  MessageButton::Yes | MessageButton::Cancel);
+    if (answer != MessageButton::Yes)
+        return;
+    try {
+        m_databaseSettings.clearList(list);
+    } catch (const DatabaseError &error) {
+        MessageBox::error(this, u"Error: "_s + error.message());
+    }
+    PageCurrency->showSettings();
+}
+
+bool TFormSettings::UpdatePhotoStudioCompanyLogo(const QString &FileName)
+{
+    if (FileName.isEmpty())
+        return storeLogo({});
+    LogoPicture picture;
+    {
+        const BusyCursor busy;
+        picture = ReadLogoPicture(FileName, LogoMimeTypeOf(FileName));
+    }
+    if (!picture.isValid()) {
+        MessageBox::error(this, LogoProblemText(picture.problem, FileName));
+        return false;
+    }
+    return storeLogo({picture.Picture, picture.MIMEType});
+}
+
+// The logo is written at once, whether the dialog is confirmed or not.
+bool TFormSettings::storeLogo(const StudioLogo &logo)
+{
+    try {
+        m_databaseSettings.saveLogo(logo);
+    } catch (const DatabaseError &error) {
+        MessageBox::error(this, error.message());
+        return false;
+    }
+    PagePrintingOptions->showSettings();
+    return true;
+}
+
+bool TFormSettings::LoadPhotoStudioCompanyLogoFromDB(QImage &Bitmap)
+{
+    m_databaseSettings.load(DatabaseSettings::Part::Logo);
+    const StudioLogo &logo = m_settings.studioLogo();
+    const QImage picture = DecodeStudioLogo({logo.Picture, logo.MIMEType});
+    if (picture.isNull())
+        return false;
+    Bitmap = picture;
+    return true;
+}
+
+void TFormSettings::ButtonSelectCompanyLogoClick()
+{
+    const QString fileName =
+        FileDialogs::openFile(this, u"Company Logo"_s, QString(), LogoFileFilter());
+    if (!fileName.isEmpty())
+        UpdatePhotoStudioCompanyLogo(fileName);
+}
+
+void TFormSettings::ButtonLogoClearClick()
+{
+    UpdatePhotoStudioCompanyLogo(QString());
 }

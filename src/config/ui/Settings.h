@@ -3,9 +3,11 @@
 #include "SettingsPages.h"
 
 #include "db/DatabaseAccess.h"
+#include "db/DatabaseSettings.h"
 
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
 
 class ProgramSettings;
 class QGroupBox;
@@ -15,9 +17,15 @@ class QStackedWidget;
 
 // "Kalvora Settings": created once at start and alive until the end; edits
 // the program's settings in place. Every change in its controls takes effect
-// at once. OK saves the settings file and emits settingsConfirmed(); Cancel
-// reads the file again and emits settingsCancelled(); closing by the title
-// bar (or Escape) keeps whatever the user changed, without saving.
+// at once. OK saves the reference lists into the database, the settings
+// file and the studio details, and emits settingsConfirmed(); Cancel reads
+// the file and the database again and emits settingsCancelled(); closing by
+// the title bar (or Escape) keeps whatever the user changed, without saving.
+//
+// The studio details, the logo and the reference lists live in the
+// database. Each is read on its own at creation; what could not be read is
+// read again when the dialog is shown, and is never saved over the stored
+// rows (see DatabaseSettings).
 class TFormSettings : public QDialog {
     Q_OBJECT
 public:
@@ -28,8 +36,10 @@ public:
     // Reads the settings file's sections into the settings and shows them.
     void LoadSettings();
     void LoadSettingsVATAndPaymentModeDefaultIndex();
-    // Writes the settings file; a file that cannot be written is reported
-    // in an error message box. Returns whether it was written.
+    // Saves the three reference lists into the database, each on its own (a
+    // failure shows "Error saving VAT values." or the like), then writes the
+    // settings file; a file that cannot be written is reported in an error
+    // message box. Returns whether the file was written.
     bool SaveSettings();
     void LoadPrintingLanguageFiles();
     void LoadIcons();
@@ -37,19 +47,37 @@ public:
     // language + ".txt".
     QString GetPrintingLanguageFileName() const;
 
+    // The studio details and the logo (errors arrive as DatabaseError).
+    void SavePhotoStudioDetails();
+    // Reads the picture file and stores it as the logo; an empty file name
+    // deletes the stored logo. A file that is not a usable picture is
+    // reported and changes nothing; returns whether the logo was stored.
+    bool UpdatePhotoStudioCompanyLogo(const QString &FileName);
+    // Reads the stored logo into `Bitmap`; false, and `Bitmap` unchanged,
+    // when no logo is stored or its bytes do not decode to a picture.
+    bool LoadPhotoStudioCompanyLogoFromDB(QImage &Bitmap);
+
     void JvImageListBoxCategoriesClick();
     // "Test Connection" with the connection string as it stands.
     void Button2Click();
     void ButtonOKClick();
     void ButtonCancelClick();
+    void ButtonVATAddClick();
+    void ButtonPaymentModeAddClick();
+    void ButtonUnitsAddClick();
+    void ButtonVATListClearClick();
+    void ButtonPaymentModesClearClick();
+    void ButtonUnitsClearClick();
+    void ButtonSelectCompanyLogoClick();
+    void ButtonLogoClearClick();
 
     // Shows the current settings in every page.
     void showSettings();
 
 Q_SIGNALS:
-    // After OK closed the dialog: the main window rebuilds the content
-    // thumbnails (a new size) and copies the VAT and payment mode lists
-    // into the Orders page.
+    // After OK closed the dialog and the studio details were saved: the main
+    // window rebuilds the content thumbnails (a new size) and copies the VAT
+    // and payment mode lists into the Orders page.
     void settingsConfirmed();
     // After Cancel closed the dialog: the lists are copied again.
     void settingsCancelled();
@@ -80,8 +108,12 @@ private:
     void buildFrame();
     void buildPages();
     void connectHandlers();
-    void disableDatabaseControls();
     void applyFrameFonts();
+    void loadDatabaseSettingsAtCreation();
+    void saveList(ReferenceList list);
+    void addToList(ReferenceList list);
+    void clearList(ReferenceList list);
+    bool storeLogo(const StudioLogo &logo);
     void selectCategory(int entry);
     QList<SettingsPage *> pages() const;
 
@@ -89,4 +121,5 @@ private:
     // The dialog's own connection: the connection test, the reference lists
     // and the studio details.
     DatabaseHolder m_holder;
+    DatabaseSettings m_databaseSettings;
 };

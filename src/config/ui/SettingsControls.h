@@ -15,6 +15,9 @@ class QWidget;
 // names it by).
 namespace SettingsControls {
 
+// What a text column of the database holds.
+inline constexpr int LongestText = 255;
+
 QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent, const QString &hint = QString());
 QLabel *wrappingText(const QString &text, QWidget *parent);
 QLineEdit *lineEdit(const QString &objectName, QWidget *parent, const QString &hint = QString());

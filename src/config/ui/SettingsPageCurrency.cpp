@@ -71,6 +71,7 @@ SettingsPageCurrency::SettingsPageCurrency(ProgramSettings &settings, QWidget *p
 
     EditInvoiceNumberPrefix =
         lineEdit(u"EditInvoiceNumberPrefix"_s, this, u"Specify a prefix for the printed invoices."_s);
+    EditInvoiceNumberPrefix->setMaxLength(LongestText);
     grid->addWidget(caption(u"Invoice number prefix:"_s, EditInvoiceNumberPrefix, this,
                             u"Specify an invoice number prefix."_s),
                     3, 0);
@@ -104,6 +105,11 @@ SettingsPageCurrency::SettingsPageCurrency(ProgramSettings &settings, QWidget *p
             [this](const QString &text) { this->settings().setCurrency(text); });
     for (QSpinBox *spin : {SpinEditDefaultDueHours, SpinEditDefaultDueDays})
         connect(spin, &QSpinBox::valueChanged, this, &SettingsPageCurrency::SpinEditDefaultDueHoursChange);
+    connect(EditInvoiceNumberPrefix, &QLineEdit::textChanged, this, [this](const QString &text) {
+        StudioDetails details = this->settings().studioDetails();
+        details.InvoiceNumberPrefix = text;
+        this->settings().setStudioDetails(details);
+    });
     connect(ComboBoxVATs, &QComboBox::currentIndexChanged, this,
             [this](int index) { this->settings().setVatDefaultIndex(index); });
     connect(ComboBoxPaymentModes, &QComboBox::currentIndexChanged, this,
@@ -122,6 +128,7 @@ QGroupBox *SettingsPageCurrency::referenceListGroup(const QString &caption_, con
     list->setParent(group);
     list->setToolTip(hint);
     list->setMinimumContentsLength(14);
+    list->lineEdit()->setMaxLength(LongestText);
     row->addWidget(list, 1);
     if (percentSign)
         row->addWidget(new QLabel(u"%"_s, group));
@@ -154,6 +161,53 @@ void SettingsPageCurrency::showSettings()
     showList(ComboBoxVATs, settings().vatList(), settings().vatDefaultIndex());
     showList(ComboBoxPaymentModes, settings().paymentModes(), settings().paymentModeDefaultIndex());
     showList(ComboBoxUnits, settings().units(), ComboBoxUnits->currentIndex());
+}
+
+QComboBox *SettingsPageCurrency::listBox(ReferenceList list) const
+{
+    switch (list) {
+    case ReferenceList::VATs:
+        return ComboBoxVATs;
+    case ReferenceList::PaymentModes:
+        return ComboBoxPaymentModes;
+    case ReferenceList::Units:
+        break;
+    }
+    return ComboBoxUnits;
+}
+
+QStringList SettingsPageCurrency::listEntries(ReferenceList list) const
+{
+    switch (list) {
+    case ReferenceList::VATs:
+        return settings().vatList();
+    case ReferenceList::PaymentModes:
+        return settings().paymentModes();
+    case ReferenceList::Units:
+        break;
+    }
+    return settings().units();
+}
+
+void SettingsPageCurrency::appendToList(ReferenceList list, const QString &entry)
+{
+    const QStringList entries = listEntries(list) + QStringList{entry};
+    switch (list) {
+    case ReferenceList::VATs:
+        settings().setVatList(entries);
+        break;
+    case ReferenceList::PaymentModes:
+        settings().setPaymentModes(entries);
+        break;
+    case ReferenceList::Units:
+        settings().setUnits(entries);
+        break;
+    }
+    QComboBox *box = listBox(list);
+    const QSignalBlocker blocker(box);
+    const QString typed = box->currentText();
+    box->addItem(entry);
+    box->setEditText(typed);
 }
 
 void SettingsPageCurrency::SpinEditDefaultDueHoursChange()

@@ -47,22 +47,35 @@ SettingsPagePhotoStudioDetails::SettingsPagePhotoStudioDetails(ProgramSettings &
     addRow(u"Additional Info.:"_s, EditPSAdditionalInfo, u"EditPSAdditionalInfo"_s,
            u"Additional info that will appear on the printed orders. For example company's VAT number, etc."_s);
     grid->setRowStretch(row, 1);
+
+    for (const auto &[edit, field] : fields()) {
+        edit->setMaxLength(LongestText);
+        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
+            StudioDetails details = this->settings().studioDetails();
+            details.*field = text;
+            this->settings().setStudioDetails(details);
+        });
+    }
+}
+
+QList<std::pair<QLineEdit *, QString StudioDetails::*>> SettingsPagePhotoStudioDetails::fields() const
+{
+    return {
+        {EditPSName, &StudioDetails::Name},           {EditPSCompany, &StudioDetails::CompanyName},
+        {EditPSContactName, &StudioDetails::ContactName}, {EditPSAddress, &StudioDetails::Address},
+        {EditPSCity, &StudioDetails::City},           {EditPSPostalCode, &StudioDetails::PostalCode},
+        {EditPSState, &StudioDetails::State},         {EditPSTelephone, &StudioDetails::Telephone},
+        {EditPSMobilePhone, &StudioDetails::Mobile},  {EditPSFax, &StudioDetails::Fax},
+        {EditPSEmail, &StudioDetails::Email},         {EditPSHomePage, &StudioDetails::HomePage},
+        {EditPSAdditionalInfo, &StudioDetails::AdditionalInformation},
+    };
 }
 
 void SettingsPagePhotoStudioDetails::showSettings()
 {
     const StudioDetails &details = settings().studioDetails();
-    const std::pair<QLineEdit *, const QString *> fields[] = {
-        {EditPSName, &details.Name},           {EditPSCompany, &details.CompanyName},
-        {EditPSContactName, &details.ContactName}, {EditPSAddress, &details.Address},
-        {EditPSCity, &details.City},           {EditPSPostalCode, &details.PostalCode},
-        {EditPSState, &details.State},         {EditPSTelephone, &details.Telephone},
-        {EditPSMobilePhone, &details.Mobile},  {EditPSFax, &details.Fax},
-        {EditPSEmail, &details.Email},         {EditPSHomePage, &details.HomePage},
-        {EditPSAdditionalInfo, &details.AdditionalInformation},
-    };
-    for (const auto &[edit, value] : fields) {
+    for (const auto &[edit, field] : fields()) {
         const QSignalBlocker blocker(edit);
-        edit->setText(*value);
+        edit->setText(details.*field);
     }
 }

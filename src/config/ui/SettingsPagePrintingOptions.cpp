@@ -3,6 +3,7 @@
 
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
+#include "reports/StudioHeader.h"
 #include "shell/DesktopServices.h"
 #include "shell/LinkLabel.h"
 #include "shell/Named.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -62,6 +64,11 @@ SettingsPagePrintingOptions::SettingsPagePrintingOptions(ProgramSettings &settin
             [this](int copies) { this->settings().setPrintingCopies(copies); });
     connect(LabelLinkCustomizeLanguage, &LinkLabel::clicked, this,
             &SettingsPagePrintingOptions::LabelLinkCustomizeLanguageClick);
+    connect(MemoPSOrderPrintNote, &QPlainTextEdit::textChanged, this, [this] {
+        StudioDetails details = this->settings().studioDetails();
+        details.OrderPrintNote = MemoPSOrderPrintNote->toPlainText();
+        this->settings().setStudioDetails(details);
+    });
 }
 
 QGroupBox *SettingsPagePrintingOptions::logoGroup()
@@ -74,7 +81,6 @@ QGroupBox *SettingsPagePrintingOptions::logoGroup()
     ImageCompanyLogo = named(new QLabel(u"Logo"_s, PanelCompanyLogo), u"ImageCompanyLogo"_s);
     ImageCompanyLogo->setGeometry(1, 1, 120, 120);
     ImageCompanyLogo->setAlignment(Qt::AlignCenter);
-    ImageCompanyLogo->setScaledContents(true);
     layout->addWidget(PanelCompanyLogo, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
@@ -121,10 +127,31 @@ void SettingsPagePrintingOptions::showSettings()
         const QSignalBlocker blocker(SpinEditPrintingCopies);
         SpinEditPrintingCopies->setValue(settings().printingCopies());
     }
-    {
+    if (MemoPSOrderPrintNote->toPlainText() != settings().studioDetails().OrderPrintNote) {
         const QSignalBlocker blocker(MemoPSOrderPrintNote);
         MemoPSOrderPrintNote->setPlainText(settings().studioDetails().OrderPrintNote);
     }
+    showLogo();
+}
+
+// The stored logo fitted into the panel with its proportions; the caption
+// "Logo" when there is none or its bytes are not a picture.
+void SettingsPagePrintingOptions::showLogo()
+{
+    const StudioLogo &logo = settings().studioLogo();
+    if (m_logoShown && logo.Picture == m_shownLogo)
+        return;
+    m_logoShown = true;
+    m_shownLogo = logo.Picture;
+    const QImage picture = DecodeStudioLogo({logo.Picture, logo.MIMEType});
+    if (picture.isNull()) {
+        ImageCompanyLogo->setPixmap(QPixmap());
+        ImageCompanyLogo->setText(u"Logo"_s);
+        return;
+    }
+    const QImage fitted =
+        picture.scaled(ImageCompanyLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ImageCompanyLogo->setPixmap(QPixmap::fromImage(fitted));
 }
 
 void SettingsPagePrintingOptions::LabelLinkCustomizeLanguageClick()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "config/ProgramSettings.h"
+#include "db/ReferenceListsStore.h"
+
+#include <QByteArray>
 #include <QGroupBox>
 
 class LinkLabel;
-class ProgramSettings;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -79,6 +82,10 @@ public:
     QLineEdit *EditPSEmail = nullptr;
     QLineEdit *EditPSHomePage = nullptr;
     QLineEdit *EditPSAdditionalInfo = nullptr;
+
+private:
+    // Every edit with the field of the details it shows.
+    QList<std::pair<QLineEdit *, QString StudioDetails::*>> fields() const;
 };
 
 // "Dialogs": which file dialog the content manager uses.
@@ -102,6 +109,13 @@ public:
 
     // Either due interval spin edit changed.
     void SpinEditDefaultDueHoursChange();
+
+    // The box of a reference list, and the list as the settings hold it.
+    QComboBox *listBox(ReferenceList list) const;
+    QStringList listEntries(ReferenceList list) const;
+    // Appends an entry to the list in the settings and in its box, keeping
+    // the box's selection and typed text.
+    void appendToList(ReferenceList list, const QString &entry);
 
     QComboBox *ComboBoxCurrency = nullptr;
     QSpinBox *SpinEditDefaultDueHours = nullptr;
@@ -164,6 +178,11 @@ public:
 private:
     QGroupBox *logoGroup();
     QGroupBox *notesGroup();
+    void showLogo();
+
+    // The stored picture now shown, so that it is decoded once.
+    QByteArray m_shownLogo;
+    bool m_logoShown = false;
 };
 
 // "Notices": which success notices show.
