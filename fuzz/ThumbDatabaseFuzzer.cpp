@@ -41,11 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         db.DeleteThumb(0);
         db.Tag().ToData();
     }
+    // The raw container too, every frame inflated within a budget of the
+    // fuzzer's own (the cache's reader keeps to its own bounds above).
     TID3v2Tag tag;
     tag.LoadFromData(bytes);
+    qsizetype inflated = 0;
     for (TID3v2Frame &frame : tag.Frames) {
         frame.RemoveUnsynchronisation();
-        frame.Decompress();
+        if (inflated < 64 * 1024 * 1024 && frame.Decompress(16 * 1024 * 1024))
+            inflated += frame.Data.size();
     }
     const QByteArray written = tag.ToData();
     TID3v2Tag again;

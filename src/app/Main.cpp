@@ -9,6 +9,7 @@
 #include "reports/ui/ChartsPage.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/AboutBox.h"
+#include "shell/BusyCursor.h"
 #include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
@@ -304,10 +305,21 @@ void TFormMain::FormShow()
     if (!Startup)
         return;
     Startup = false;
-    // The item lists of the Orders and Expenditure pages from the two
-    // catalogue editors.
-    ReloadItemTypes();
-    ReloadExpenditureItemTypes();
+    {
+        const BusyCursor busy;
+        // The item lists of the Orders and Expenditure pages from the two
+        // catalogue editors.
+        ReloadItemTypes();
+        ReloadExpenditureItemTypes();
+        auto *customers = static_cast<CustomersPage *>(page(PageId::Customers));
+        try {
+            if (!customers->displayOnlyMatching())
+                customers->loadAllCustomers();
+        } catch (...) {
+            // The first show goes on without the list; every later
+            // operation reports its own error.
+        }
+    }
     // Without a window manager the window may never become active; the
     // splash must close all the same.
     TimerSplash->start();

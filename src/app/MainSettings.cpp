@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "pages/CustomersPage.h"
+
 #include <QWindow>
 
 namespace {
@@ -35,10 +37,12 @@ void TFormMain::LoadSettings()
     setWindowState(placement.opensMaximized() ? Qt::WindowMaximized : Qt::WindowNoState);
     m_panelCustomersOrdersContainerHeight = placement.PanelCustomersOrdersContainerHeight;
     m_options = loaded.options;
+    static_cast<CustomersPage *>(page(PageId::Customers))->setDisplayOnlyMatching(m_options.DisplayOnlyMatching);
 }
 
 void TFormMain::SaveSettings()
 {
+    m_options.DisplayOnlyMatching = static_cast<CustomersPage *>(page(PageId::Customers))->displayOnlyMatching();
     MainWindowSettings settings;
     settings.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
     settings.options = m_options;

@@ -1,8 +1,14 @@
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +59,65 @@ QString keyLineText(const QString &key, const QString &value)
     return key % u'=' % withoutLineBreaks(value);
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeAll(int descriptor, const QByteArray &bytes, int *error)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+// Writes the bytes to a new file beside `fileName` and renames it over the
+// old one; every write, the sync and the close are checked, so a full disk
+// or a file size limit leaves the old file exactly as it was. (QSaveFile of
+// Qt 6.4 reports a commit as done when its last buffered write failed.)
+bool replaceFile(const QString &fileName, const QByteArray &bytes, QString *errorString)
+{
+    const QFileInfo info(fileName);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    QByteArray temporary = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        *errorString = QStringLiteral("Cannot write the settings file \"%1\": %2.").arg(target, systemError(errno));
+        return false;
+    }
+    // The file keeps its permissions; a new one is the user's own.
+    struct stat existing {};
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                                                      : mode_t(0600);
+    int error = 0;
+    bool ok = fchmod(descriptor, mode) == 0 || (error = errno, false);
+    ok = ok && writeAll(descriptor, bytes, &error);
+    ok = ok && (fsync(descriptor) == 0 || (error = errno, false));
+    ok = (::close(descriptor) == 0 || (error = error ? error : errno, false)) && ok;
+    ok = ok && (::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0 || (error = errno, false));
+    if (!ok) {
+        ::unlink(temporary.constData());
+        *errorString = QStringLiteral("Cannot write the settings file \"%1\": %2. The file was left as it was.")
+                           .arg(target, systemError(error));
+        return false;
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &fileName)
@@ -64,10 +129,32 @@ IniFile::IniFile(const QString &fileName)
 void IniFile::load()
 {
     QFile file(m_fileName);
-    m_existed = QFileInfo(m_fileName).isFile();
-    if (!m_existed || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(m_fileName);
+    m_existed = info.isFile();
+    if (!m_existed)
         return;
-    const QByteArray bytes = file.readAll();
+    if (info.size() > MaximumFileSize) {
+        m_loadError = QStringLiteral("The settings file \"%1\" is %2 bytes long, far more than a settings file "
+                                     "holds: it is damaged and was not read. It is kept as it is; the settings "
+                                     "are not saved until it is repaired or removed.")
+                          .arg(m_fileName)
+                          .arg(info.size());
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = QStringLiteral("The settings file \"%1\" cannot be read: %2. It is kept as it is; the "
+                                     "settings are not saved until it can be read.")
+                          .arg(m_fileName, file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.read(MaximumFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaximumFileSize
+        || bytes.count('\n') > MaximumLineCount) {
+        m_loadError = QStringLiteral("The settings file \"%1\" is damaged and was not read. It is kept as it is; "
+                                     "the settings are not saved until it is repaired or removed.")
+                          .arg(m_fileName);
+        return;
+    }
 
     m_encoding = EncodingFromByteOrderMark(bytes);
     const QByteArray body = bytes.mid(ByteOrderMark(m_encoding).size());
@@ -273,18 +360,12 @@ QByteArray IniFile::encode() const
 bool IniFile::save()
 {
     m_errorString.clear();
-    QSaveFile file(m_fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = file.errorString();
+    if (loadFailed()) {
+        m_errorString = m_loadError;
         return false;
     }
-    const QByteArray bytes = encode();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_errorString = file.errorString();
-        file.cancelWriting();
+    if (!replaceFile(m_fileName, encode(), &m_errorString))
         return false;
-    }
     m_existed = true;
     return true;
 }

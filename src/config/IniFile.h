@@ -17,8 +17,11 @@ using IniEncoding = TextEncoding;
 // "Key=Value" lines. Section and key names are matched without regard to
 // letter case; blanks around names and values are ignored on reading.
 //
-// The constructor reads the whole file once (a missing, unreadable or
-// damaged file reads as empty, so every value falls back to its default).
+// The constructor reads the whole file once (a missing or damaged file reads
+// as empty, so every value falls back to its default). A file that exists
+// but cannot be read, or that is far larger than any settings file, is not
+// read either: loadFailed() says so, loadError() says why, and save()
+// refuses to replace it, so the user's file is never lost.
 // Writes change the in-memory copy; save() stores it. Every line that was
 // not written keeps its exact content, and the file keeps its encoding and
 // its line breaks.
@@ -29,6 +32,11 @@ public:
     const QString &fileName() const { return m_fileName; }
     // Whether the file existed when it was read.
     bool existed() const { return m_existed; }
+    // The file exists but was not read (unreadable, or too large to be a
+    // settings file); its values are the defaults and it is never saved over.
+    bool loadFailed() const { return !m_loadError.isEmpty(); }
+    // Why, in words for the user; empty when the file was read or is missing.
+    QString loadError() const { return m_loadError; }
     IniEncoding encoding() const { return m_encoding; }
 
     // A missing key gives `defaultValue`.
@@ -47,11 +55,16 @@ public:
     // Written as "1" or "0".
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Stores the file (atomically where the folder allows it). Returns false,
-    // with errorString() set, when the file cannot be written (unwritable
-    // folder or file, full disk); the old file is then left as it was.
+    // Stores the file: written whole beside it, synced and renamed over it.
+    // Returns false, with errorString() set, when the file cannot be written
+    // (unwritable folder, full disk, a file size limit) or was not read
+    // (loadFailed()); the old file is then left exactly as it was.
     [[nodiscard]] bool save();
     QString errorString() const { return m_errorString; }
+
+    // Larger files are damaged: no settings file comes near.
+    static constexpr qint64 MaximumFileSize = 1024 * 1024;
+    static constexpr qsizetype MaximumLineCount = 65536;
 
     // Creates `fileName` as an empty UTF-16 little-endian text file holding
     // only the byte-order mark FF FE. Fails, with `errorString` set, when the
@@ -85,4 +98,5 @@ private:
     QString m_defaultLineBreak = QStringLiteral("\n");
     QList<Line> m_lines;
     QString m_errorString;
+    QString m_loadError;
 };

@@ -125,6 +125,7 @@ void ExifData::Clear()
     BigEndian = false;
     ThumbnailData.clear();
     fTiff.clear();
+    fValueBytes = 0;
     fDirectories = {};
 }
 
@@ -264,6 +265,13 @@ void ExifData::LoadDirectory(ExifDirectoryKind Kind, qint64 Offset, QList<qint64
                 directory.BadTagHeaders = true;
                 continue;
             }
+            if (directory.Tags.contains(tag.ID))
+                continue; // only the first of an ID counts
+            if (fValueBytes + total > size) {
+                directory.BadTagHeaders = true;
+                continue;
+            }
+            fValueBytes += total;
             tag.Raw = QByteArray(data + valueOffset, total);
         }
         if (!directory.Tags.contains(tag.ID))

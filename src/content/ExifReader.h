@@ -84,5 +84,10 @@ private:
     void LoadThumbnailImage();
 
     QByteArray fTiff;
+    // The bytes that the values outside their entries took so far: at most
+    // the block's size, as in a real file, where values do not overlap. A
+    // crafted directory of thousands of tags each pointing at the whole
+    // block would otherwise copy it thousands of times.
+    qint64 fValueBytes = 0;
     std::array<ExifDirectory, 5> fDirectories;
 };

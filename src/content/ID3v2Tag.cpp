@@ -6,8 +6,6 @@
 
 namespace {
 
-// No thumbnail comes near this; it keeps a crafted stream from exhausting memory.
-constexpr qsizetype MaxInflatedSize = 256 * 1024 * 1024;
 constexpr quint32 MaxSynchsafe = (1u << 28) - 1;
 
 quint32 ReadPlain32(const uchar *p)
@@ -280,7 +278,7 @@ bool TID3v2Frame::Compress()
     return true;
 }
 
-bool TID3v2Frame::Decompress()
+bool TID3v2Frame::Decompress(qsizetype MaxSize)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -296,8 +294,13 @@ bool TID3v2Frame::Decompress()
         result = inflate(&stream, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END)
             break;
-        out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
-        if (out.size() > MaxInflatedSize || (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0))
+        const qsizetype produced = qsizetype(sizeof chunk - stream.avail_out);
+        if (out.size() + produced > MaxSize) {
+            result = Z_BUF_ERROR;
+            break;
+        }
+        out.append(chunk, produced);
+        if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
             break;
     }
     inflateEnd(&stream);

@@ -34,8 +34,12 @@ public:
     // zlib stream at the best level; marks the frame compressed and keeps
     // the uncompressed length as the data length value.
     bool Compress();
-    // Inflates the data; on failure the data and the marks stay as they were.
-    bool Decompress();
+    // Inflates the data, stopping with a failure as soon as it would exceed
+    // MaxSize bytes; on failure the data and the marks stay as they were.
+    bool Decompress(qsizetype MaxSize = MaxInflatedSize);
+    // No thumbnail comes near this; it keeps a crafted stream from
+    // exhausting memory.
+    static constexpr qsizetype MaxInflatedSize = 256 * 1024 * 1024;
     // Drops every 00 byte that follows an FF byte and clears the mark.
     void RemoveUnsynchronisation();
 };

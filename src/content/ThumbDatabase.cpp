@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include "text/TextDecoding.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,12 +24,29 @@ constexpr qint32 WrittenVersion = 2;
 // something else and is neither read nor deleted.
 constexpr qint64 MaxCacheFileSize = qint64(512) * 1024 * 1024;
 
+// What a real cache can hold bounds the work of reading one: a crafted
+// frame that inflates to 256 MiB of line breaks would otherwise become
+// millions of strings.
+// A catalogue line is a path (at most 4096 characters) or a number.
+constexpr qsizetype MaxCatalogueLineBytes = 2 * 4096 + 4;
+// Frame 1 holds "Version=" and "Values=".
+constexpr qsizetype MaxInfoBytes = 64 * 1024;
+constexpr qsizetype MaxInfoLines = 16;
+constexpr qint32 MaxValues = 64;
+// The largest thumbnail (2560 x 2048) as a JPEG file stays far below.
+constexpr qsizetype MaxThumbnailBytes = 32 * 1024 * 1024;
+// Thumbnails are JPEG files: zlib hardly shrinks them, so what a cache
+// inflates to in all stays near its own size.
+constexpr qsizetype InflateBudgetFactor = 16;
+constexpr qsizetype InflateBudgetBase = 4 * 1024 * 1024;
+
 // Splits at CR LF, CR or LF; a line break at the very end opens no new line.
-QStringList SplitLines(const QString &text)
+// Stops after MaxLines lines.
+QStringList SplitLines(const QString &text, qsizetype MaxLines)
 {
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && lines.size() < MaxLines; ++i) {
         const QChar c = text.at(i);
         if (c != u'\r' && c != u'\n')
             continue;
@@ -34,7 +55,7 @@ QStringList SplitLines(const QString &text)
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
+    if (start < text.size() && lines.size() < MaxLines)
         lines.append(text.mid(start));
     return lines;
 }
@@ -63,12 +84,44 @@ QString InfoValue(const QStringList &info, QStringView name)
     return {};
 }
 
-void MakeReadable(TID3v2Frame &frame)
+// Removes the unsynchronisation and inflates the frame, within MaxSize
+// bytes; false when it cannot be inflated within them.
+bool MakeReadable(TID3v2Frame &frame, qsizetype MaxSize)
 {
     if (frame.Unsynchronised)
         frame.RemoveUnsynchronisation();
     if (frame.Compressed && frame.Data.size() >= 5)
-        frame.Decompress();
+        return frame.Decompress(MaxSize);
+    return !frame.Compressed;
+}
+
+// Writes the bytes to a new file beside `fileName` and renames it over the
+// old one; every write, the sync and the close are checked, so a full disk
+// leaves the old cache as it was. (QSaveFile of Qt 6.4 reports a commit as
+// done when its last buffered write failed.)
+bool ReplaceFile(const QString &fileName, const QByteArray &bytes)
+{
+    QByteArray temporary = QFile::encodeName(fileName + QStringLiteral(".XXXXXX"));
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    struct stat existing {};
+    const mode_t mode = ::stat(QFile::encodeName(fileName).constData(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                                                        : mode_t(0644);
+    bool ok = fchmod(descriptor, mode) == 0;
+    for (qsizetype written = 0; ok && written < bytes.size();) {
+        const ssize_t n = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        written += ok ? n : 0;
+    }
+    ok = ok && fsync(descriptor) == 0;
+    ok = ::close(descriptor) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), QFile::encodeName(fileName).constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
 }
 
 } // namespace
@@ -80,6 +133,7 @@ TThumbDatabase::TThumbDatabase()
 
 void TThumbDatabase::ResetToEmptyTag()
 {
+    fInflateBudget = InflateBudgetBase;
     fTag.Clear();
     fTag.AddFrame(CatalogueID);
     fTag.AddFrame(InfoID);
@@ -101,8 +155,11 @@ void TThumbDatabase::ReadInfoFrame()
     if (index < 0)
         return;
     TID3v2Frame info = fTag.Frames[index];
-    MakeReadable(info);
-    FInfo = SplitLines(DecodeText(info.Data));
+    if (!MakeReadable(info, MaxInfoBytes)) {
+        Values = 0; // unusable
+        return;
+    }
+    FInfo = SplitLines(DecodeText(info.Data), MaxInfoLines);
     bool ok = false;
     Version = InfoValue(FInfo, u"Version").trimmed().toInt(&ok);
     if (!ok)
@@ -112,21 +169,28 @@ void TThumbDatabase::ReadInfoFrame()
         Values = WrittenValues;
 }
 
-bool TThumbDatabase::AdoptLoadedTag()
+bool TThumbDatabase::AdoptLoadedTag(qsizetype DataSize)
 {
     fEntries.clear();
     FInfo.clear();
     fThumbCount = 0;
+    fInflateBudget = DataSize * InflateBudgetFactor + InflateBudgetBase;
     ReadInfoFrame();
     if (fTag.Frames.isEmpty() || fTag.Frames[0].ID != CatalogueID)
         fTag.Frames.clear();
-    if (fTag.Frames.size() < 2 || fTag.Frames[1].ID != InfoID) {
+    if (fTag.Frames.size() < 2 || fTag.Frames[1].ID != InfoID || Values < 1 || Values > MaxValues) {
         ResetToEmptyTag();
         return false;
     }
+    // Every entry needs a frame of its own: lines beyond those are never used.
+    const qsizetype maxLines = qsizetype(Values) * (fTag.Frames.size() - 2);
     TID3v2Frame catalogue = fTag.Frames[0];
-    MakeReadable(catalogue);
-    fEntries = SplitLines(DecodeText(catalogue.Data, TextEncoding::Utf16LE));
+    if (!MakeReadable(catalogue, qMin(maxLines * MaxCatalogueLineBytes + 4, fInflateBudget))) {
+        ResetToEmptyTag();
+        return false;
+    }
+    fInflateBudget -= catalogue.Data.size();
+    fEntries = SplitLines(DecodeText(catalogue.Data, TextEncoding::Utf16LE), maxLines);
     RecountThumbs();
     fChanged = false;
     return true;
@@ -141,7 +205,7 @@ bool TThumbDatabase::Load(const QString &FileName)
             return true;
         }
         fTag.LoadFromFile(FileName);
-        if (!AdoptLoadedTag()) {
+        if (!AdoptLoadedTag(QFileInfo(FileName).size())) {
             QFile::remove(FileName);
             return true;
         }
@@ -157,7 +221,7 @@ bool TThumbDatabase::LoadFromData(const QByteArray &Data)
 {
     QMutexLocker lock(&CriticalSection);
     fTag.LoadFromData(Data);
-    return AdoptLoadedTag();
+    return AdoptLoadedTag(Data.size());
 }
 
 QStringList TThumbDatabase::Info() const
@@ -209,9 +273,15 @@ void TThumbDatabase::ReadNumbers(qint64 Index, qint64 &Width, qint64 &Height, qi
     ThumbHeight = ValueLine(first + 5);
 }
 
+// A frame that cannot be inflated (within its bounds) keeps its stored
+// bytes, which then fail to decode as a picture.
 bool TThumbDatabase::PrepareFrameForReading(qint64 Index)
 {
-    MakeReadable(fTag.Frames[Index]);
+    TID3v2Frame &frame = fTag.Frames[Index];
+    if (!frame.Compressed && !frame.Unsynchronised)
+        return true;
+    if (MakeReadable(frame, qMin(MaxThumbnailBytes, qMax<qsizetype>(0, fInflateBudget))))
+        fInflateBudget -= frame.Data.size();
     return true;
 }
 
@@ -238,8 +308,7 @@ bool TThumbDatabase::GetThumbByReference(const QString &FileName, const QByteArr
         const qint64 index = GetThumbIndex(FileName, FrameID);
         if (index < 0)
             return false;
-        PrepareFrameForReading(index);
-        if (fTag.Frames[index].Data.isEmpty())
+        if (!PrepareFrameForReading(index) || fTag.Frames[index].Data.isEmpty())
             return false;
         Stream = &fTag.Frames[index].Data;
         ReadNumbers(index, Width, Height, ThumbWidth, ThumbHeight);
@@ -314,6 +383,7 @@ bool TThumbDatabase::AddThumb(const QString &FullFileName, const QByteArray &Ima
         if (Compress && !frame.Compress())
             return false;
         fTag.Frames.insert(2 + fThumbCount, frame);
+        fInflateBudget += Image.size(); // its own thumbnail may be inflated again
         WriteEntryLines(fEntries.size(), FullFileName, Width, Height, ThumbWidth, ThumbHeight);
         RecountThumbs();
         fChanged = true;
@@ -350,6 +420,7 @@ bool TThumbDatabase::SetThumb(const QString &FullFileName, const QByteArray &Ima
         frame.Unsynchronised = false;
         if (compress && !frame.Compress())
             return false;
+        fInflateBudget += Image.size();
         WriteEntryLines(firstLine, FullFileName, Width, Height, ThumbWidth, ThumbHeight);
         fChanged = true;
         return true;
@@ -424,8 +495,7 @@ bool TThumbDatabase::Save(const QString &FileName)
             return false;
         // Written beside the old file and renamed over it, so a failed write
         // never loses the cache that was there.
-        QSaveFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        if (!ReplaceFile(FileName, data))
             return false;
         fDatabaseFileName = FileName;
         fChanged = false;

@@ -12,6 +12,11 @@
 // size, picture width and height, thumbnail width and height), frame 1
 // "INFO" holds "Version=" and "Values=", and frame 2 + i holds thumbnail i
 // as a JPEG file, usually zlib-compressed.
+//
+// Reading is bounded by what a real cache holds: the catalogue has at most
+// Values lines per thumbnail frame, each frame inflates to at most a
+// thumbnail's size, and all of them together to at most 16 times the file's
+// size (4 MiB more for small files), so a crafted file cannot exhaust memory.
 class TThumbDatabase {
 public:
     TThumbDatabase();
@@ -58,7 +63,9 @@ public:
     bool Changed() const { return fChanged; }
 
 private:
-    bool AdoptLoadedTag();
+    // DataSize: the size of the file or data read, which bounds what its
+    // frames may inflate to.
+    bool AdoptLoadedTag(qsizetype DataSize);
     void ResetToEmptyTag();
     void ReadInfoFrame();
     qint64 ValueLine(qint64 Line) const;
@@ -79,4 +86,6 @@ private:
     QStringList FInfo;
     qint32 Version = 2;
     qint32 Values = 6;
+    // What the loaded frames may still inflate to, in bytes.
+    qsizetype fInflateBudget = 0;
 };

@@ -5,6 +5,7 @@
 #include "money/NumberFormat.h"
 
 #include <QLocale>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -239,15 +240,101 @@ bool QueryResult::hasField(const QString &name) const
 
 FieldValue QueryResult::field(const QString &name) const
 {
+    return field(fieldIndex(name));
+}
+
+int QueryResult::fieldIndex(const QString &name) const
+{
     const auto it = m_columns.constFind(name.toLower());
     if (it == m_columns.constEnd())
         throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
+    return *it;
+}
+
+FieldValue QueryResult::field(int index) const
+{
+    if (index < 0 || index >= m_rows->columnNames.size())
+        throw DatabaseError(u"Field number "_s + QString::number(index) + u" not found."_s);
     if (eof())
-        throw DatabaseError(u"There is no current row to read the field '"_s + name + u"' from."_s);
-    return FieldValue(m_rows->rows[m_row][*it], m_rows->columnTypes[*it], m_rows->columnNames[*it]);
+        throw DatabaseError(u"There is no current row to read the field '"_s + m_rows->columnNames[index]
+                            + u"' from."_s);
+    return FieldValue(m_rows->rows[m_row][index], m_rows->columnTypes[index], m_rows->columnNames[index]);
 }
 
 QStringList QueryResult::fieldNames() const
 {
     return m_rows->columnNames;
+}
+
+FieldTexts::FieldTexts(const QueryResult &result, const QStringList &fieldNames)
+    : m_result(result)
+    , m_dateFormat(ShortDateFormat(m_locale))
+    , m_timeFormat(LongTimeFormat(m_locale))
+{
+    m_fields.reserve(fieldNames.size());
+    for (const QString &name : fieldNames)
+        m_fields.append(result.fieldIndex(name));
+}
+
+QStringList FieldTexts::currentRow() const
+{
+    if (m_result.eof())
+        throw DatabaseError(u"There is no current row to read the fields from."_s);
+    QStringList texts;
+    texts.reserve(m_fields.size());
+    for (const int field : m_fields)
+        texts.append(text(field));
+    return texts;
+}
+
+QString FieldTexts::text(int field) const
+{
+    const QVariant &value = m_result.m_rows->rows[m_result.m_row][field];
+    if (value.isNull() || !value.isValid())
+        return {};
+    const ColumnType &type = m_result.m_rows->columnTypes[field];
+    if (type.kind == ColumnType::DateTime)
+        return dateTimeText(value.toLongLong());
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (type.kind != ColumnType::Money && type.kind != ColumnType::Decimal)
+            return *static_cast<const QString *>(value.constData());
+        break;
+    case QMetaType::LongLong:
+        if (type.kind != ColumnType::Bit && type.kind != ColumnType::Money && type.kind != ColumnType::Decimal)
+            return QString::number(value.toLongLong());
+        break;
+    default:
+        break;
+    }
+    return FieldValue(value, type, m_result.m_rows->columnNames[field]).asText();
+}
+
+// As FormatDateTimeShort shows the stored wall-clock time: the date in the
+// short date format, then the time in the long time format unless it is
+// exactly midnight.
+QString FieldTexts::dateTimeText(qint64 stored) const
+{
+    constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
+    constexpr qint64 julianDayOf1970 = 2440588;
+    qint64 day = stored / msPerDay;
+    qint64 msOfDay = stored % msPerDay;
+    if (msOfDay < 0) {
+        msOfDay += msPerDay;
+        --day;
+    }
+    QString &dayText = m_dayTexts[day];
+    if (dayText.isNull())
+        dayText = m_locale.toString(QDate::fromJulianDay(julianDayOf1970 + day), m_dateFormat);
+    if (msOfDay == 0)
+        return dayText;
+    return dayText + u' ' + m_locale.toString(QTime::fromMSecsSinceStartOfDay(int(msOfDay)), m_timeFormat);
+}
+
+void ReleaseResultInBackground(QueryResult result)
+{
+    constexpr int rowsReleasedInBackground = 10000;
+    if (result.rowCount() < rowsReleasedInBackground)
+        return;
+    QThreadPool::globalInstance()->start([leaving = std::move(result)]() mutable { leaving = QueryResult(); });
 }

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -58,12 +60,47 @@ public:
     // A column of the current row by name (without regard to case); throws
     // DatabaseError for an unknown name or when there is no current row.
     FieldValue field(const QString &name) const;
+    // The same by position, for reading many rows: look the position up
+    // once with fieldIndex (which throws DatabaseError for an unknown name).
+    int fieldIndex(const QString &name) const;
+    FieldValue field(int index) const;
 
     QStringList fieldNames() const;
 
 private:
+    friend class FieldTexts;
+
     std::shared_ptr<const ResultSet> m_rows;
     QHash<QString, int> m_columns;
     int m_row = 0;
+};
+
+// Frees a large result on a worker thread, so that the thread that read it
+// goes on at once (100,000 customers are two million values). Texts that
+// the program still uses stay intact: text sharing is thread-safe.
+void ReleaseResultInBackground(QueryResult result);
+
+// The display texts of some fields of many rows, the same as
+// FieldValue::asText gives them, read faster: each field's position and the
+// user's formats are looked up once for the whole result, and each day's
+// date text is formatted once.
+class FieldTexts {
+public:
+    // Throws DatabaseError for an unknown field name.
+    FieldTexts(const QueryResult &result, const QStringList &fieldNames);
+
+    // The texts of the named fields of the result's current row, in order.
+    QStringList currentRow() const;
+
+private:
+    QString text(int field) const;
+    QString dateTimeText(qint64 stored) const;
+
+    const QueryResult &m_result;
+    QList<int> m_fields;
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_timeFormat;
+    mutable QHash<qint64, QString> m_dayTexts;
 };
 

@@ -1,8 +1,28 @@
 #include "shell/ListerModel.h"
 
+#include <QThreadPool>
+
+#include <memory>
+
 namespace {
+
 constexpr Qt::Alignment defaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+// Freeing the texts of a long list (100,000 customers hold two million of
+// them) takes a noticeable moment; rows that leave the model go to a
+// worker thread for that, so that the list shows its new rows at once.
+// Text sharing is thread-safe, so texts still used elsewhere stay intact.
+constexpr qsizetype rowsFreedInBackground = 10000;
+
+void freeRows(QList<QStringList> rows)
+{
+    if (rows.size() < rowsFreedInBackground)
+        return;
+    auto leaving = std::make_shared<QList<QStringList>>(std::move(rows));
+    QThreadPool::globalInstance()->start([leaving] { leaving->clear(); });
 }
+
+} // namespace
 
 ListerModel::ListerModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -94,8 +114,9 @@ void ListerModel::clear()
 void ListerModel::setRows(QList<QStringList> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    QList<QStringList> previous = std::exchange(m_rows, std::move(rows));
     endResetModel();
+    freeRows(std::move(previous));
 }
 
 void ListerModel::appendRows(QList<QStringList> rows)

@@ -9,6 +9,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +91,25 @@ private:
     std::function<void()> m_command;
 };
 
+// Rows tall enough for the accents of capitals (Á, É, Ő), which reach
+// above the font's ascent and would be cut off at the top of a row that is
+// only as tall as the font.
+class ListerRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics metrics(option.font);
+        const QRect accentedCapitals = metrics.boundingRect(QStringLiteral("\u00C1\u00C9\u0150\u00DA"));
+        const int aboveAscent = -accentedCapitals.top() - metrics.ascent();
+        // The text is centred in the row: the room above it is half the rest.
+        size.setHeight(std::max(size.height(), metrics.height() + 2 * std::max(aboveAscent, 0) + 1));
+        return size;
+    }
+};
+
 } // namespace
 
 ListerView::ListerView(const QString &objectName, QWidget *parent)
@@ -96,6 +118,7 @@ ListerView::ListerView(const QString &objectName, QWidget *parent)
 {
     setObjectName(objectName);
     setModel(m_model);
+    setItemDelegate(new ListerRowDelegate(this));
     setFont(ListerFont());
     setRootIsDecorated(false);
     setItemsExpandable(false);

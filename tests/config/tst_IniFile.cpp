@@ -8,6 +8,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 class TestIniFile : public QObject {
     Q_OBJECT
 
@@ -29,11 +35,19 @@ private Q_SLOTS:
     void damagedFileGivesDefaults();
     void writeThatCannotBeDoneFailsClearly();
     void writeOverAFolderFailsAndLeavesIt();
+    void fullDiskKeepsTheOldFileAndSaysSo_data();
+    void fullDiskKeepsTheOldFileAndSaysSo();
+    void unreadableFileIsKeptAndReported();
+    void oversizedFileIsKeptAndReported_data();
+    void oversizedFileIsKeptAndReported();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     static QByteArray readBytes(const QString &fileName);
     static void writeBytes(const QString &fileName, const QByteArray &bytes);
+    // Runs `work` in a child process and returns its exit code.
+    static int inChild(const std::function<int()> &work);
+    QStringList otherFiles(const QString &fileName) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -51,6 +65,24 @@ void TestIniFile::writeBytes(const QString &fileName, const QByteArray &bytes)
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+int TestIniFile::inChild(const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What else the settings file's folder holds (a left-over temporary file).
+QStringList TestIniFile::otherFiles(const QString &fileName) const
+{
+    QStringList names = QFileInfo(fileName).absoluteDir().entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QFileInfo(fileName).fileName());
+    return names;
 }
 
 void TestIniFile::init()
@@ -320,6 +352,104 @@ void TestIniFile::writeOverAFolderFailsAndLeavesIt()
     QVERIFY(!ini.save());
     QVERIFY(!ini.errorString().isEmpty());
     QVERIFY(QFileInfo(fileName).isDir());
+}
+
+void TestIniFile::fullDiskKeepsTheOldFileAndSaysSo_data()
+{
+    QTest::addColumn<int>("keys");
+    // 600 bytes allowed: a save of about 1 KB and one of about 100 KB.
+    QTest::newRow("small save") << 60;
+    QTest::newRow("large save") << 3000;
+}
+
+void TestIniFile::fullDiskKeepsTheOldFileAndSaysSo()
+{
+    QFETCH(int, keys);
+    const QString fileName = path(QStringLiteral("kalvora.ini"));
+    const QByteArray original("[Settings]\nSQLDatabaseToUse=KalvoraDatabase\n[Printing]\nCopies=2\n");
+    writeBytes(fileName, original);
+    // In a child: the file size limit and the signal it raises are the child's.
+    const int result = inChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{600, 600};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int save = 0; save < 2; ++save) {
+            IniFile ini(fileName);
+            for (int i = 0; i < keys; ++i)
+                ini.writeString(QStringLiteral("Settings"), QStringLiteral("Key%1").arg(i), QStringLiteral("value %1").arg(i));
+            if (ini.save())
+                return 1; // reported a success
+            if (!ini.errorString().contains(fileName))
+                return 2; // the error does not name the file
+        }
+        return 0;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readBytes(fileName), original);
+    QCOMPARE(otherFiles(fileName), QStringList());
+    // Without the limit the same save works.
+    IniFile ini(fileName);
+    ini.writeInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 3);
+    QVERIFY(ini.save());
+    QCOMPARE(IniFile(fileName).readInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 0), 3);
+}
+
+// A file that exists but cannot be read (mode 0200) was loaded as empty and
+// then replaced by the defaults. As root every file is readable, so the
+// child gives up root first.
+void TestIniFile::unreadableFileIsKeptAndReported()
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kalvora-ini-XXXXXX"));
+    QVERIFY(folder.isValid());
+    QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777));
+    const QString fileName = folder.filePath(QStringLiteral("kalvora.ini"));
+    const QByteArray original("[Settings]\nDataFolder=/home/user/Studio\n");
+    writeBytes(fileName, original);
+    QVERIFY(QFile::setPermissions(fileName, QFileDevice::WriteOwner));
+    const int result = inChild([&] {
+        if (getuid() == 0 && setuid(65534) != 0)
+            return 9;
+        IniFile ini(fileName);
+        if (!ini.existed() || !ini.loadFailed() || !ini.loadError().contains(fileName))
+            return 1;
+        if (ini.readString(QStringLiteral("Settings"), QStringLiteral("DataFolder"), QStringLiteral("default"))
+            != QStringLiteral("default"))
+            return 2;
+        ini.writeInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 3);
+        if (ini.save() || ini.errorString() != ini.loadError())
+            return 3;
+        return 0;
+    });
+    QCOMPARE(result, 0);
+    QVERIFY(QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readBytes(fileName), original);
+    QCOMPARE(otherFiles(fileName), QStringList());
+}
+
+void TestIniFile::oversizedFileIsKeptAndReported_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("2 MB of line breaks") << QByteArray(2 * 1024 * 1024, '\n') << QStringLiteral("bytes long, far more than a settings file holds");
+    QTest::newRow("100,000 lines in 200 KB") << QByteArray(100000, '\n').append(QByteArray(100000, 'x'))
+                                             << QStringLiteral("is damaged");
+}
+
+void TestIniFile::oversizedFileIsKeptAndReported()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString fileName = path(QStringLiteral("kalvora.ini"));
+    const QByteArray content = QByteArray("[Printing]\nCopies=5\n") + bytes;
+    writeBytes(fileName, content);
+    IniFile ini(fileName);
+    QVERIFY(ini.loadFailed());
+    QVERIFY2(ini.loadError().contains(fileName) && ini.loadError().contains(reason), qPrintable(ini.loadError()));
+    QCOMPARE(ini.readInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 2), 2);
+    ini.writeInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 3);
+    QVERIFY(!ini.save());
+    QCOMPARE(ini.errorString(), ini.loadError());
+    QCOMPARE(readBytes(fileName), content);
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestIniFile)

@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <zlib.h>
@@ -532,6 +536,39 @@ private Q_SLOTS:
         QVERIFY(!db.Save(QStringLiteral("relative/") + CacheName));
         QVERIFY(!db.Save(Path(QStringLiteral("no/such/folder/") + CacheName)));
         QVERIFY(db.Changed());
+    }
+
+    // With a file size limit (a full disk), a save fails and the cache
+    // that was there stays as it was.
+    void fullDiskKeepsTheOldCache()
+    {
+        const QString cache = Path(QStringLiteral("full/") + CacheName);
+        QDir().mkpath(QFileInfo(cache).path());
+        TThumbDatabase db;
+        QVERIFY(db.AddThumb(m_picture, m_thumb, 1, 1, 1, 1, QStringLiteral("THUM"), false, false));
+        QVERIFY(db.Save(cache));
+        const QByteArray before = ReadFile(cache);
+        QVERIFY(db.AddThumb(MakePicture(QStringLiteral("full/more.jpg"), 40, Qt::red), JpegOf(40, 30, Qt::red), 1, 1,
+                            1, 1, QStringLiteral("THUM"), false, false));
+        QVERIFY(db.Tag().ToData().size() > before.size());
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(before.size()), rlim_t(before.size())};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(db.Save(cache) ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // the save said it failed
+        QCOMPARE(ReadFile(cache), before);
+        QCOMPARE(QDir(QFileInfo(cache).path()).entryList({QStringLiteral("*.db*")}, QDir::Files),
+                 QStringList{CacheName});
+        QVERIFY(db.Save(cache)); // without the limit it works
+        TThumbDatabase saved;
+        QVERIFY(saved.Load(cache));
+        QCOMPARE(saved.ThumbCount(), 2);
     }
 
     void entryWithoutImageDoesNotShiftLaterThumbnails()

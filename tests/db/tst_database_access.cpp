@@ -271,6 +271,15 @@ void TestDatabaseAccess::fieldTextsFollowTheLocale()
     QCOMPARE(result.field(u"ExpenditureDate"_s).asText(), midnight);
     // The date text reads back to the same day.
     QCOMPARE(locale.toDate(midnight, ShortDateFormat(locale)), QDate(2024, 6, 3));
+
+    // Read for many rows at once, every field has the same text.
+    const FieldTexts texts(result, result.fieldNames());
+    for (result.first(); !result.eof(); result.next()) {
+        QStringList oneByOne;
+        for (const QString &name : result.fieldNames())
+            oneByOne.append(result.field(name).asText());
+        QCOMPARE(texts.currentRow(), oneByOne);
+    }
 }
 
 void TestDatabaseAccess::nullFieldsReadAsEmpty()
@@ -286,6 +295,9 @@ void TestDatabaseAccess::nullFieldsReadAsEmpty()
     QCOMPARE(result.field(u"RegistrationDate"_s).asText(), QString());
     QVERIFY(!result.field(u"RegistrationDate"_s).asDateTime().isValid());
     QCOMPARE(result.field(u"Comments"_s).asText(), QString());
+    const QStringList texts =
+        FieldTexts(result, {u"Name"_s, u"PostalCode"_s, u"RegistrationDate"_s, u"Comments"_s}).currentRow();
+    QCOMPARE(texts, (QStringList{u"Only a name"_s, QString(), QString(), QString()}));
 }
 
 void TestDatabaseAccess::unknownFieldNameIsAnError()

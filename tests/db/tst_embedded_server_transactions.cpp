@@ -452,7 +452,7 @@ void TestEmbeddedServerTransactions::dropDatabaseRemovesEntryAndFiles_data()
     QTest::addColumn<QString>("form");
     QTest::newRow("quoted") << u"DROP DATABASE \"NAME\""_s;
     QTest::newRow("plain, other case") << u"drop database name"_s;
-    QTest::newRow("bracketed, after a semicolon") << u"USE master; DROP DATABASE [NAME];"_s;
+    QTest::newRow("bracketed, after a comment") << u"/* gone */ DROP DATABASE [NAME];"_s;
 }
 
 void TestEmbeddedServerTransactions::dropDatabaseRemovesEntryAndFiles()

@@ -144,6 +144,7 @@ private Q_SLOTS:
     void identifierColumnShownFirst();
     void headerFontIsBoldInTheGivenFace();
     void listIsReadOnlyReportStyle();
+    void rowsHoldTheAccentsOfCapitals();
 
     void reSelectsRememberedRow_data();
     void reSelectsRememberedRow();
@@ -447,6 +448,22 @@ void TestListViews::listIsReadOnlyReportStyle()
     QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::Highlight),
              list->palette().color(QPalette::Active, QPalette::Highlight));
     QCOMPARE(list->font().pointSize(), 8);
+}
+
+void TestListViews::rowsHoldTheAccentsOfCapitals()
+{
+    auto list = makeList();
+    const QString accented = QStringLiteral("\u00C1d\u00E1m \u0150r\u00E9di \u00C9va");
+    list->listerModel()->setRows({{accented, QStringLiteral("1")}, {accented, QStringLiteral("2")}});
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+
+    // The text is centred in its row; the accents reach above the ascent.
+    const QFontMetrics metrics(list->font());
+    const int rowHeight = list->visualRect(list->model()->index(1, 0)).height();
+    const int textTop = (rowHeight - metrics.height()) / 2;
+    const int accentTop = textTop + metrics.ascent() + metrics.boundingRect(accented).top();
+    QVERIFY2(accentTop >= 0, qPrintable(QStringLiteral("row %1 px, accents begin at %2").arg(rowHeight).arg(accentTop)));
 }
 
 void TestListViews::reSelectsRememberedRow_data()

@@ -10,7 +10,7 @@
 #include "TableSchema.h"
 #include "db/DatabaseError.h"
 
-#include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,31 +20,26 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int ApplicationId = 0x4B4C5652; // "KLVR": a database file of this server
+// SQL Server's limit of parameters in one request.
+constexpr qsizetype MaximumParameters = 2100;
 
-struct FileSpecification {
-    QString logicalName;
-    QString fileName;
-    qint64 sizeMB = 0;
-};
-
-qint64 sizeInMB(const QString &number, const QString &unit)
+qint64 sizeInMB(const SqlToken &number, const QString &unit)
 {
-    const qint64 value = number.toLongLong();
+    bool ok = false;
+    const qint64 value = number.text.toLongLong(&ok);
     const QString u = unit.toUpper();
+    const qint64 factor = u == u"GB" ? 1024 : (u == u"TB" ? 1024 * 1024 : 1);
+    if (!ok || value < 0 || value > (qint64(1) << 40) / factor)
+        ThrowSyntaxError(number);
     if (u == u"KB")
         return qMax<qint64>(1, value / 1024);
-    if (u == u"GB")
-        return value * 1024;
-    if (u == u"TB")
-        return value * 1024 * 1024;
-    return value;
+    return value * factor;
 }
 
 // ON [PRIMARY] ( NAME = n, FILENAME = f, SIZE = s [MB], ... ) [, (...)] [LOG ON (...)]
-FileSpecification readFileSpecification(const SqlTokens &tokens, qsizetype i)
+DatabaseFileSpecification readFileSpecification(const SqlTokens &tokens, qsizetype i)
 {
-    FileSpecification fileSpec;
+    DatabaseFileSpecification fileSpec;
     if (i >= tokens.size())
         return fileSpec;
     if (!tokens[i].isWord(u"ON"))
@@ -72,34 +67,11 @@ FileSpecification readFileSpecification(const SqlTokens &tokens, qsizetype i)
         else if (key == u"FILENAME")
             fileSpec.fileName = value.text;
         else if (key == u"SIZE")
-            fileSpec.sizeMB = sizeInMB(value.text, unit);
+            fileSpec.sizeMB = sizeInMB(value, unit);
         else if (key != u"MAXSIZE" && key != u"FILEGROWTH")
             ThrowSyntaxError(tokens[i - 3]);
     }
     return fileSpec;
-}
-
-QString createFailedSuffix()
-{
-    return u" CREATE DATABASE failed. Some file names listed could not be created. Check related errors."_s;
-}
-
-// Creates the empty file without ever replacing an existing one.
-void createDatabaseFile(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (QFileInfo::exists(fileName))
-        throw DatabaseError(u"Cannot create file '"_s + fileName
-                            + u"' because it already exists. Change the file path or the file name, and retry the operation."_s
-                            + createFailedSuffix());
-    if (!info.absoluteDir().exists())
-        throw DatabaseError(u"Directory lookup for the file \""_s + fileName
-                            + u"\" failed with the operating system error 2(The system cannot find the path specified.)."_s
-                            + createFailedSuffix());
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw DatabaseError(u"Cannot create file '"_s + fileName + u"': "_s + file.errorString() + u'.'
-                            + createFailedSuffix());
 }
 
 } // namespace
@@ -120,9 +92,9 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
 {
     SqliteDatabase &catalogue = server.catalogue(instance);
     SqliteStatement statement;
-    if (statement.prepare(catalogue.handle(), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s) != SQLITE_OK)
+    if (statement.prepare(catalogue.handle(), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s) != SQLITE_OK
+        || statement.bind(1, name) != SQLITE_OK)
         ThrowStatementError(catalogue, sqlite3_extended_errcode(catalogue.handle()), {});
-    statement.bind(1, name);
     const int rc = sqlite3_step(statement.get());
     if (rc == SQLITE_ROW)
         return {statement.columnValue(0).toString(), statement.columnValue(1).toString()};
@@ -133,25 +105,28 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
 
 void BatchExecutor::checkParametersAreNamed(const QList<SqlStatement> &statements) const
 {
-    for (const Parameter &parameter : m_parameters) {
-        bool named = false;
-        for (const SqlStatement &statement : statements) {
-            for (const SqlToken &token : statement.tokens) {
-                if (token.kind == SqlToken::Parameter && token.text.compare(parameter.name, Qt::CaseInsensitive) == 0) {
-                    named = true;
-                    break;
-                }
-            }
-            if (named)
-                break;
+    QSet<QString> named;
+    for (const SqlStatement &statement : statements) {
+        for (const SqlToken &token : statement.tokens) {
+            if (token.kind == SqlToken::Parameter)
+                named.insert(token.text.toCaseFolded());
         }
-        if (!named)
-            throw DatabaseError(u"Parameter '"_s + parameter.name + u"' not found."_s);
+    }
+    for (const Parameter &parameter : m_parameters) {
+        if (!named.contains(parameter.name.toCaseFolded()))
+            throw DatabaseError(u"Parameter '"_s + QuotedInMessage(parameter.name) + u"' not found."_s);
     }
 }
 
 ResultSet BatchExecutor::run(const QString &batch)
 {
+    if (m_parameters.size() > MaximumParameters)
+        throw DatabaseError(u"The incoming request has too many parameters. The server supports a maximum of 2100 "
+                            "parameters. Reduce the number of parameters and resend the request."_s);
+    for (qsizetype i = 0; i < m_parameters.size(); ++i) {
+        CheckParameterValue(m_parameters[i], int(i + 1));
+        m_parameterIndex.insert(m_parameters[i].name.toCaseFolded(), i);
+    }
     const QList<SqlStatement> statements = ParseBatch(batch);
     checkParametersAreNamed(statements);
     ResultSet result;
@@ -262,44 +237,9 @@ void BatchExecutor::runCreateDatabase(const SqlStatement &statement)
     if (name.size() > 128)
         throw DatabaseError(u"The identifier that starts with '"_s + name.left(128)
                             + u"' is too long. Maximum length is 128."_s);
-    if (isSystemDatabase(name) || !findDatabase(m_server, m_connection.m_instance, name).second.isEmpty())
+    if (isSystemDatabase(name))
         throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
-
-    FileSpecification file = readFileSpecification(tokens, 3);
-    if (file.fileName.isEmpty()) {
-        const QString folder = ServerInstances::instanceFolder(m_connection.m_instance) + u"/Data"_s;
-        QDir().mkpath(folder);
-        file.fileName = folder + u'/' + name + u".mdf"_s;
-    }
-    if (QFileInfo(file.fileName).isRelative())
-        throw DatabaseError(u"A file activation error occurred. The physical file name '"_s + file.fileName
-                            + u"' may be incorrect. Diagnose and correct additional errors, and retry the operation."_s
-                            + createFailedSuffix());
-    createDatabaseFile(file.fileName);
-    try {
-        SqliteDatabase &database = m_server.database(file.fileName);
-        database.run(u"PRAGMA journal_mode = WAL"_s);
-        database.run(u"PRAGMA application_id = "_s + QString::number(ApplicationId));
-        SqliteDatabase &catalogue = m_server.catalogue(m_connection.m_instance);
-        SqliteStatement insert;
-        insert.prepare(catalogue.handle(),
-                       u"INSERT INTO Databases (Name, FileName, LogicalName, SizeMB) VALUES (?1, ?2, ?3, ?4)"_s);
-        insert.bind(1, name);
-        insert.bind(2, QFileInfo(file.fileName).absoluteFilePath());
-        insert.bind(3, file.logicalName);
-        insert.bind(4, file.sizeMB);
-        const int rc = sqlite3_step(insert.get());
-        if (rc == SQLITE_CONSTRAINT_UNIQUE)
-            throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
-        if (rc != SQLITE_DONE)
-            ThrowStatementError(catalogue, rc, {});
-    } catch (...) {
-        m_server.closeAll();
-        QFile::remove(file.fileName);
-        QFile::remove(file.fileName + u"-wal"_s);
-        QFile::remove(file.fileName + u"-shm"_s);
-        throw;
-    }
+    CreateDatabaseFile(m_server, m_connection.m_instance, name, readFileSpecification(tokens, 3));
 }
 
 void BatchExecutor::runDropDatabase(const SqlStatement &statement)
@@ -408,19 +348,56 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
 
 const Parameter &BatchExecutor::parameterNamed(const QString &name) const
 {
-    for (const Parameter &parameter : m_parameters) {
-        if (parameter.name.compare(name, Qt::CaseInsensitive) == 0)
-            return parameter;
+    const auto it = m_parameterIndex.constFind(name.toCaseFolded());
+    if (it == m_parameterIndex.constEnd())
+        throw DatabaseError(u"No value given for the parameter ':"_s + QuotedInMessage(name) + u"'."_s);
+    return m_parameters[*it];
+}
+
+QVariant BatchExecutor::convertedValue(const Binding &binding) const
+{
+    switch (binding.source) {
+    case Binding::NamedParameter: {
+        const Parameter &value = parameterNamed(binding.parameterName);
+        return binding.column.kind == ColumnType::Unknown ? ConvertWithoutColumn(value)
+                                                         : ConvertForColumn(value, binding.column);
     }
-    throw DatabaseError(u"No value given for the parameter ':"_s + name + u"'."_s);
+    case Binding::TextLiteral: {
+        const Parameter value = Parameter::wideString(QString(), binding.literal);
+        return binding.column.kind == ColumnType::Unknown ? ConvertWithoutColumn(value)
+                                                         : ConvertForColumn(value, binding.column);
+    }
+    case Binding::NumberLiteral:
+        return ConvertNumberLiteral(binding.literal, binding.column);
+    }
+    return {};
 }
 
 QVariant BatchExecutor::boundValue(const Binding &binding) const
 {
-    const Parameter &value = binding.fromParameter ? parameterNamed(binding.parameterName) : binding.literal;
-    if (binding.column.kind == ColumnType::Unknown)
-        return ConvertWithoutColumn(value);
-    return ConvertForColumn(value, binding.column);
+    try {
+        QVariant value = convertedValue(binding);
+        if (binding.assigns)
+            CheckFitsColumn(value, binding.column);
+        return value;
+    } catch (const ConversionOverflow &) {
+        // A number compared with a column of a narrower number type widens
+        // the column, as in SQL Server: no error. Text is converted to the
+        // column's type, and so overflows.
+        if (binding.assigns || binding.source == Binding::TextLiteral || binding.column.kind == ColumnType::DateTime)
+            throw;
+        std::optional<double> number;
+        if (binding.source == Binding::NumberLiteral) {
+            number = binding.literal.toDouble();
+        } else {
+            const Parameter &parameter = parameterNamed(binding.parameterName);
+            if (parameter.type != ParameterType::String && parameter.type != ParameterType::WideString)
+                number = NumericValue(parameter);
+        }
+        if (!number)
+            throw;
+        return ComparableOutOfRange(*number, binding.column);
+    }
 }
 
 void BatchExecutor::runDml(const SqlStatement &statement, ResultSet &result, bool keepRows)
@@ -431,14 +408,15 @@ void BatchExecutor::runDml(const SqlStatement &statement, ResultSet &result, boo
     StatementContext context{translated.verb, translated.table, m_connection.m_databaseName, {}};
 
     SqliteStatement prepared;
-    if (prepared.prepare(database.handle(), translated.sql) != SQLITE_OK)
+    if (prepared.prepareTranslated(database.handle(), translated.sql) != SQLITE_OK)
         ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
     for (int i = 0; i < translated.bindings.size(); ++i) {
         const Binding &binding = translated.bindings[i];
         const QVariant value = boundValue(binding);
         if (!binding.columnName.isEmpty())
             context.columnValues.append({binding.columnName, value});
-        prepared.bind(i + 1, value);
+        if (prepared.bind(i + 1, value) != SQLITE_OK)
+            ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
     }
 
     sqlite3_stmt *handle = prepared.get();

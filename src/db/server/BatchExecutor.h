@@ -5,6 +5,8 @@
 #include "Parameter.h"
 #include "ResultSet.h"
 
+#include <QHash>
+
 #include <utility>
 
 class EmbeddedServer;
@@ -37,9 +39,11 @@ private:
 
     SqliteDatabase &currentDatabase(const SqlStatement &statement);
     const Parameter &parameterNamed(const QString &name) const;
+    QVariant convertedValue(const Binding &binding) const;
     QVariant boundValue(const Binding &binding) const;
 
     EmbeddedServer &m_server;
     ServerConnection &m_connection;
     const Parameters &m_parameters;
+    QHash<QString, qsizetype> m_parameterIndex; // by case-folded name
 };

@@ -82,6 +82,27 @@ void finish(QList<SqlStatement> &statements, SqlTokens &current, const std::opti
     statements.append(std::move(statement));
 }
 
+bool isValue(const SqlToken &token)
+{
+    return token.kind == SqlToken::Number || token.kind == SqlToken::String || token.kind == SqlToken::Parameter;
+}
+
+// The program writes "USE " + name + ";" as a line of its own. A USE that
+// begins a line must end it, so that a database name can never carry a
+// second statement ("NameDb; DELETE FROM Customers").
+void checkUseLines(const SqlTokens &tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord(u"USE") || !tokens[i].startsLine)
+            continue;
+        qsizetype end = i + 2; // after the name
+        if (end < tokens.size() && tokens[end].isSymbol(u";"))
+            ++end;
+        if (end < tokens.size() && !tokens[end].startsLine)
+            ThrowSyntaxError(tokens[end]);
+    }
+}
+
 } // namespace
 
 void ThrowSyntaxError(const SqlToken &token)
@@ -99,10 +120,14 @@ void ThrowSyntaxErrorAtEnd(const SqlStatement &statement)
 QList<SqlStatement> ParseBatch(const QString &text)
 {
     const SqlTokens tokens = TokenizeSql(text);
+    checkUseLines(tokens);
     QList<SqlStatement> statements;
     SqlTokens current;
     int depth = 0;
     for (const SqlToken &token : tokens) {
+        // "1.2.3" reads as 1.2 and .3; two values in a row are never T-SQL.
+        if (!current.isEmpty() && isValue(current.last()) && isValue(token))
+            ThrowSyntaxError(token);
         if (depth == 0 && token.isSymbol(u";")) {
             finish(statements, current, token);
             continue;

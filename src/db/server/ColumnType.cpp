@@ -1,5 +1,6 @@
 #include "ColumnType.h"
 
+#include "SqlTokenizer.h"
 #include "db/DatabaseError.h"
 
 #include <QHash>
@@ -119,15 +120,21 @@ QString columnWords(const ColumnType &column)
 
 [[noreturn]] void throwOverflow(const ColumnType &column, const QString &from)
 {
-    throw DatabaseError(u"Arithmetic overflow error converting "_s + from + u" to data type "_s + columnWords(column)
-                        + u"."_s);
+    throw ConversionOverflow(u"Arithmetic overflow error converting "_s + from + u" to data type "_s
+                             + columnWords(column) + u"."_s);
+}
+
+[[noreturn]] void throwDateTimeOverflow()
+{
+    throw ConversionOverflow(u"Arithmetic overflow error converting expression to data type datetime."_s);
 }
 
 [[noreturn]] void throwTextConversion(const Parameter &value, const ColumnType &column)
 {
     if (column.kind == ColumnType::Integer || column.kind == ColumnType::Bit)
         throw DatabaseError(u"Conversion failed when converting the "_s + typeWords(value.type) + u" value '"_s
-                            + value.value.toString() + u"' to data type "_s + columnWords(column) + u"."_s);
+                            + QuotedInMessage(value.value.toString()) + u"' to data type "_s + columnWords(column)
+                            + u"."_s);
     if (column.kind == ColumnType::DateTime)
         throw DatabaseError(u"Conversion failed when converting date and/or time from character string."_s);
     throw DatabaseError(u"Error converting data type "_s + typeWords(value.type) + u" to "_s + columnWords(column)
@@ -162,14 +169,17 @@ qint64 toScaled(const Parameter &value, const ColumnType &column, int scale)
     qint64 result = 0;
     switch (value.type) {
     case ParameterType::Integer:
-    case ParameterType::Boolean:
+    case ParameterType::Boolean: {
         result = value.value.toLongLong();
-        if (std::abs(result) > std::numeric_limits<qint64>::max() / powerOfTen(scale))
+        const qint64 limit = std::numeric_limits<qint64>::max() / powerOfTen(scale);
+        if (result > limit || result < -limit)
             throwOverflow(column, u"expression"_s);
         return result * powerOfTen(scale);
+    }
     case ParameterType::Currency: {
         const qint64 money = value.value.toLongLong();
-        if (scale > 4 && std::abs(money) > std::numeric_limits<qint64>::max() / powerOfTen(scale - 4))
+        const qint64 limit = scale > 4 ? std::numeric_limits<qint64>::max() / powerOfTen(scale - 4) : 0;
+        if (scale > 4 && (money > limit || money < -limit))
             throwOverflow(column, u"money"_s);
         return rescale(money, 4, scale);
     }
@@ -179,14 +189,33 @@ qint64 toScaled(const Parameter &value, const ColumnType &column, int scale)
         return result;
     case ParameterType::WideString:
     case ParameterType::String:
-        if (!ParseScaledDecimal(value.value.toString().trimmed(), scale, result))
-            throwTextConversion(value, column);
-        return result;
+        switch (ReadScaledDecimal(value.value.toString().trimmed(), scale, result)) {
+        case DecimalText::Valid:
+            return result;
+        case DecimalText::TooLarge:
+            throwOverflow(column, u"expression"_s);
+        case DecimalText::Malformed:
+            break;
+        }
+        throwTextConversion(value, column);
     case ParameterType::DateTime:
     case ParameterType::Bytes:
         break;
     }
     throwNotAllowed(value, column);
+}
+
+bool isSignedDigits(QStringView text)
+{
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+'))
+        text = text.mid(1);
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
 }
 
 StoredValue toInteger(const Parameter &value, const ColumnType &column)
@@ -209,8 +238,13 @@ StoredValue toInteger(const Parameter &value, const ColumnType &column)
     }
     case ParameterType::WideString:
     case ParameterType::String: {
-        bool ok = false;
-        result = value.value.toString().trimmed().toLongLong(&ok);
+        const QString text = value.value.toString().trimmed();
+        bool ok = isSignedDigits(text);
+        result = ok ? text.toLongLong(&ok) : 0;
+        if (!ok && isSignedDigits(text))
+            throw ConversionOverflow(u"The conversion of the "_s + typeWords(value.type) + u" value '"_s
+                                     + QuotedInMessage(text) + u"' overflowed an "_s + columnWords(column)
+                                     + u" column. Use a larger integer column."_s);
         if (!ok)
             throwTextConversion(value, column);
         break;
@@ -242,18 +276,17 @@ StoredValue toDateTime(const Parameter &value, const ColumnType &column)
         dateTime = value.value.toDateTime();
         break;
     case ParameterType::WideString:
-    case ParameterType::String: {
-        const QString text = value.value.toString().trimmed();
-        dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!dateTime.isValid())
-            dateTime = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    case ParameterType::String:
+        dateTime = ParseDateTimeText(value.value.toString().trimmed());
         if (!dateTime.isValid())
             throwTextConversion(value, column);
         break;
-    }
     case ParameterType::Float: {
-        // Days since 1900-01-01, as SQL Server reads a float.
+        // Days since 1900-01-01, as SQL Server reads a float; DATETIME holds
+        // 1753-01-01 to 9999-12-31.
         const double days = value.value.toDouble();
+        if (!std::isfinite(days) || days < -53690.0 || days >= 2958464.0)
+            throwDateTimeOverflow();
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
         dateTime = base.addMSecs(qint64(std::llround(days * 86400000.0)));
         break;
@@ -405,7 +438,7 @@ StoredValue ConvertForColumn(const Parameter &value, const ColumnType &column)
         if (value.type == ParameterType::WideString || value.type == ParameterType::String) {
             bool ok = false;
             const double d = value.value.toString().trimmed().toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(d))
                 throwTextConversion(value, column);
             return d;
         }
@@ -459,7 +492,7 @@ QDateTime StoredToDateTime(qint64 milliseconds)
     return QDateTime(utc.date(), utc.time());
 }
 
-bool ParseScaledDecimal(QStringView text, int scale, qint64 &result)
+DecimalText ReadScaledDecimal(QStringView text, int scale, qint64 &result)
 {
     qsizetype i = 0;
     bool negative = false;
@@ -467,43 +500,218 @@ bool ParseScaledDecimal(QStringView text, int scale, qint64 &result)
         negative = text[i] == u'-';
         ++i;
     }
+    // The magnitude may reach 2^63 for a negative value (MONEY's minimum).
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
     bool anyDigit = false;
     bool afterPoint = false;
+    bool tooLarge = false;
     int decimals = 0;
     bool roundUp = false;
-    qint64 value = 0;
-    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 10;
+    quint64 value = 0;
+    const auto append = [&](quint64 digit) {
+        if (value > (limit - digit) / 10)
+            tooLarge = true;
+        else
+            value = value * 10 + digit;
+    };
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'.' && !afterPoint) {
             afterPoint = true;
             continue;
         }
-        if (!c.isDigit())
-            return false;
+        if (c < u'0' || c > u'9')
+            return DecimalText::Malformed;
         anyDigit = true;
+        const quint64 digit = quint64(c.unicode() - u'0');
         if (afterPoint && decimals >= scale) {
             // Only the first digit beyond the scale decides the rounding.
             if (decimals == scale)
-                roundUp = c.digitValue() >= 5;
+                roundUp = digit >= 5;
             ++decimals;
             continue;
         }
-        if (value > limit)
-            return false;
-        value = value * 10 + c.digitValue();
+        append(digit);
         if (afterPoint)
             ++decimals;
     }
     if (!anyDigit)
-        return false;
-    for (int d = std::min(decimals, scale); d < scale; ++d) {
-        if (value > limit)
-            return false;
-        value *= 10;
+        return DecimalText::Malformed;
+    for (int d = std::min(decimals, scale); d < scale; ++d)
+        append(0);
+    if (roundUp) {
+        if (value >= limit)
+            tooLarge = true;
+        else
+            ++value;
     }
-    if (roundUp)
-        ++value;
-    result = negative ? -value : value;
-    return true;
+    if (tooLarge)
+        return DecimalText::TooLarge;
+    result = negative ? qint64(0 - value) : qint64(value);
+    return DecimalText::Valid;
+}
+
+bool ParseScaledDecimal(QStringView text, int scale, qint64 &result)
+{
+    return ReadScaledDecimal(text, scale, result) == DecimalText::Valid;
+}
+
+QDateTime ParseDateTimeText(QStringView text)
+{
+    static const QRegularExpression pattern(
+        u"^(\\d{4})-?(\\d{2})-?(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{0,9}))?)?)?$"_s);
+    const QRegularExpressionMatch match = pattern.match(text.toString());
+    if (!match.hasMatch())
+        return {};
+    // Either both dashes or none ("2024-01-01" or "20240101").
+    const bool dashes = text.size() > 4 && text[4] == u'-';
+    if (dashes != (text.size() > 7 && text[7] == u'-'))
+        return {};
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    int hour = 0, minute = 0, second = 0;
+    qint64 milliseconds = 0;
+    if (match.hasCaptured(4)) {
+        hour = match.captured(4).toInt();
+        minute = match.captured(5).toInt();
+        second = match.hasCaptured(6) ? match.captured(6).toInt() : 0;
+        const QString fraction = match.captured(7);
+        // Milliseconds, rounded by the fourth digit.
+        milliseconds = (fraction.left(4).leftJustified(4, u'0').toInt() + 5) / 10;
+    }
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time).addMSecs(milliseconds);
+}
+
+StoredValue ConvertNumberLiteral(const QString &text, const ColumnType &column)
+{
+    const bool exponent = text.contains(u'e', Qt::CaseInsensitive);
+    const bool point = text.contains(u'.');
+    const double approximate = text.toDouble();
+    if (!std::isfinite(approximate))
+        throw DatabaseError(u"The floating point value '"_s + QuotedInMessage(text)
+                            + u"' is out of the range of computer representation (8 bytes)."_s);
+    if (exponent)
+        return ConvertForColumn(Parameter::floating(QString(), approximate), column);
+    switch (column.kind) {
+    case ColumnType::Integer:
+    case ColumnType::Bit: {
+        // A decimal literal loses its fraction, as numeric to int does.
+        const QString whole = point ? text.left(text.indexOf(u'.')) : text;
+        bool ok = false;
+        const qint64 value = whole.isEmpty() ? 0 : whole.toLongLong(&ok);
+        if (!whole.isEmpty() && !ok)
+            throwOverflow(column, point ? u"numeric"_s : u"expression"_s);
+        return ConvertForColumn(Parameter{QString(), ParameterType::Integer, value}, column);
+    }
+    case ColumnType::Money:
+    case ColumnType::Decimal: {
+        qint64 scaled = 0;
+        if (ReadScaledDecimal(text, column.scale, scaled) != DecimalText::Valid
+            || (column.kind == ColumnType::Decimal && std::abs(scaled) >= powerOfTen(column.precision)))
+            throwOverflow(column, u"numeric"_s);
+        return scaled;
+    }
+    case ColumnType::Float:
+        return approximate;
+    case ColumnType::Text:
+        return text;
+    case ColumnType::DateTime:
+        if (point)
+            return ConvertForColumn(Parameter::floating(QString(), approximate), column);
+        break;
+    case ColumnType::Binary:
+    case ColumnType::Unknown:
+        break;
+    }
+    if (column.kind == ColumnType::Unknown)
+        return NumberLiteralWithoutColumn(text);
+    bool ok = false;
+    const qint64 integer = text.toLongLong(&ok);
+    return ConvertForColumn(ok ? Parameter{QString(), ParameterType::Integer, integer}
+                               : Parameter::floating(QString(), approximate),
+                            column);
+}
+
+StoredValue NumberLiteralWithoutColumn(const QString &text)
+{
+    bool ok = false;
+    const qint64 integer = text.toLongLong(&ok);
+    if (ok)
+        return integer;
+    return text.toDouble();
+}
+
+std::optional<double> NumericValue(const Parameter &value)
+{
+    switch (value.type) {
+    case ParameterType::Integer:
+    case ParameterType::Boolean:
+        return double(value.value.toLongLong());
+    case ParameterType::Float:
+        return value.value.toDouble();
+    case ParameterType::Currency:
+        return double(value.value.toLongLong()) / 10000.0;
+    case ParameterType::WideString:
+    case ParameterType::String: {
+        bool ok = false;
+        const double d = value.value.toString().trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    case ParameterType::DateTime:
+    case ParameterType::Bytes:
+        break;
+    }
+    return std::nullopt;
+}
+
+StoredValue ComparableOutOfRange(double value, const ColumnType &column)
+{
+    switch (column.kind) {
+    case ColumnType::Money:
+    case ColumnType::Decimal:
+        return value * double(powerOfTen(column.scale));
+    default:
+        return value;
+    }
+}
+
+void CheckFitsColumn(const StoredValue &value, const ColumnType &column)
+{
+    if (column.maxLength <= 0 || value.isNull())
+        return;
+    qsizetype length = -1;
+    if (column.kind == ColumnType::Text && value.typeId() == QMetaType::QString)
+        length = value.toString().size(); // UTF-16 code units, as SQL Server counts
+    else if (column.kind == ColumnType::Binary && value.typeId() == QMetaType::QByteArray)
+        length = value.toByteArray().size();
+    if (length > column.maxLength)
+        throw DatabaseError(u"String or binary data would be truncated."_s);
+}
+
+void CheckParameterValue(const Parameter &value, int position)
+{
+    if (value.type != ParameterType::Float || value.isNull() || std::isfinite(value.value.toDouble()))
+        return;
+    throw DatabaseError(u"The incoming tabular data stream (TDS) remote procedure call (RPC) protocol stream is "
+                        "incorrect. Parameter "_s
+                        + QString::number(position) + u" (\":"_s + QuotedInMessage(value.name)
+                        + u"\"): The supplied value is not a valid instance of data type float. Check the source "
+                          "data for invalid values."_s);
+}
+
+bool HasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
 }

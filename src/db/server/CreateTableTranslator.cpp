@@ -1,12 +1,15 @@
 #include "CreateTableTranslator.h"
 
 #include "ColumnType.h"
+#include "SqlTokenizer.h"
 #include "TextCollation.h"
 #include "db/DatabaseError.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+constexpr qsizetype MaximumColumns = 1024; // as in SQL Server
 
 struct ColumnDefinition {
     QString name;
@@ -69,9 +72,14 @@ QString sqlLiteral(const QVariant &stored)
         return u"NULL"_s;
     if (stored.typeId() == QMetaType::QString) {
         QString text = stored.toString();
+        // The schema's text is kept as UTF-8 and ends at a U+0000.
+        if (text.contains(QChar(0)) || HasLoneSurrogate(text))
+            throw DatabaseError(u"A default value may not hold a U+0000 or a lone surrogate."_s);
         text.replace(u'\'', u"''"_s);
         return u'\'' + text + u'\'';
     }
+    if (stored.typeId() == QMetaType::Double)
+        return QString::number(stored.toDouble(), 'g', 17);
     return stored.toString();
 }
 
@@ -84,22 +92,54 @@ QString readDefault(const SqlTokens &item, qsizetype &i, const ColumnType &type)
     }
     if (i >= item.size())
         ThrowSyntaxError(item.last());
+    bool negative = false;
+    if (i < item.size() && (item[i].isSymbol(u"-") || item[i].isSymbol(u"+"))) {
+        negative = item[i].isSymbol(u"-");
+        ++i;
+    }
+    if (i >= item.size())
+        ThrowSyntaxError(item.last());
     const SqlToken &value = item[i++];
-    Parameter literal;
-    if (value.kind == SqlToken::String)
-        literal = Parameter::wideString(QString(), value.text);
+    QVariant stored;
+    if (value.kind == SqlToken::String && !negative)
+        stored = ConvertForColumn(Parameter::wideString(QString(), value.text), type);
     else if (value.kind == SqlToken::Number)
-        literal = Parameter{QString(), ParameterType::String, value.text};
-    else if (value.isWord(u"NULL"))
-        literal = Parameter::null(QString(), ParameterType::WideString);
+        stored = ConvertNumberLiteral(negative ? u'-' + value.text : value.text, type);
+    else if (value.isWord(u"NULL") && !negative)
+        stored = QVariant();
     else
-        throw DatabaseError(u"Only constant default values are supported: '"_s + value.text + u"'."_s);
+        throw DatabaseError(u"Only constant default values are supported: '"_s + value.display() + u"'."_s);
     for (; parentheses > 0; --parentheses) {
         if (i >= item.size() || !item[i].isSymbol(u")"))
             ThrowSyntaxError(i < item.size() ? item[i] : item.last());
         ++i;
     }
-    return sqlLiteral(ConvertForColumn(literal, type));
+    CheckFitsColumn(stored, type);
+    return sqlLiteral(stored);
+}
+
+// IDENTITY [ ( seed , increment ) ]: numbers with an optional sign.
+std::pair<QString, QString> readIdentityArguments(const SqlTokens &item, qsizetype &i)
+{
+    QStringList values(1);
+    if (i >= item.size() || !item[i].isSymbol(u"("))
+        return {u"1"_s, u"1"_s};
+    for (++i; i < item.size() && !item[i].isSymbol(u")"); ++i) {
+        const SqlToken &token = item[i];
+        if (token.isSymbol(u","))
+            values.append(QString());
+        else if ((token.isSymbol(u"-") || token.isSymbol(u"+")) && values.last().isEmpty())
+            values.last() += token.text;
+        else if (token.kind == SqlToken::Number && (values.last().isEmpty() || values.last() == u"-" || values.last() == u"+")
+                 && !token.text.contains(u'.') && !token.text.contains(u'e', Qt::CaseInsensitive))
+            values.last() += token.text;
+        else
+            ThrowSyntaxError(token);
+    }
+    if (i >= item.size() || values.size() != 2)
+        ThrowSyntaxError(i < item.size() ? item[i] : item.last());
+    ++i;
+    return {values[0], values[1]};
 }
 
 ColumnDefinition readColumn(const SqlTokens &item, int position)
@@ -121,17 +161,24 @@ ColumnDefinition readColumn(const SqlTokens &item, int position)
         const SqlToken &token = item[i];
         if (token.isWord(u"IDENTITY")) {
             ++i;
-            const QStringList seedAndStep = readParenthesized(item, i);
+            const auto [seed, step] = readIdentityArguments(item, i);
             column.identity = true;
             column.notNull = true;
-            column.seed = seedAndStep.value(0, u"1"_s).toLongLong();
-            if (seedAndStep.value(1, u"1"_s) != u"1")
-                throw DatabaseError(u"Identity increments other than 1 are not supported (column '"_s + column.name
-                                    + u"')."_s);
             if (column.type.kind != ColumnType::Integer)
                 throw DatabaseError(u"Identity column '"_s + column.name
                                     + u"' must be of data type int, bigint, smallint, tinyint, or decimal or numeric "
                                       "with a scale of 0, and constrained to be nonnullable."_s);
+            bool stepOk = false;
+            if (step.toLongLong(&stepOk) != 1 || !stepOk)
+                throw DatabaseError(u"Identity increments other than 1 are not supported (column '"_s + column.name
+                                    + u"')."_s);
+            bool seedOk = false;
+            column.seed = seed.toLongLong(&seedOk);
+            if (!seedOk || column.seed > column.type.integerMaximum)
+                throw DatabaseError(u"Arithmetic overflow error converting IDENTITY to data type "_s
+                                    + column.type.name.toLower() + u"."_s);
+            if (column.seed < 1)
+                throw DatabaseError(u"Identity seeds below 1 are not supported (column '"_s + column.name + u"')."_s);
         } else if (token.isWord(u"NOT") && i + 1 < item.size() && item[i + 1].isWord(u"NULL")) {
             column.notNull = true;
             i += 2;
@@ -161,8 +208,11 @@ ColumnDefinition readColumn(const SqlTokens &item, int position)
 QString columnSql(const ColumnDefinition &column, bool rowIdentity)
 {
     const QString name = QuoteIdentifier(column.name);
+    // The row key counts on past the declared type's range unless checked.
     if (rowIdentity)
-        return name + u" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL"_s;
+        return name + u" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL CONSTRAINT "_s
+            + QuoteIdentifier(u"kvidentity_"_s + column.type.name.toLower()) + u" CHECK ("_s + name + u" <= "_s
+            + QString::number(column.type.integerMaximum) + u')';
     QString sql = name + u' ' + column.type.name;
     if (column.notNull)
         sql += u" NOT NULL"_s;
@@ -248,6 +298,9 @@ CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
     }
     if (columns.isEmpty())
         ThrowSyntaxError(tokens.last());
+    if (columns.size() > MaximumColumns)
+        throw DatabaseError(u"CREATE TABLE failed because column '"_s + columns[MaximumColumns].name + u"' in table '"_s
+                            + plan.tableName + u"' exceeds the maximum of 1024 columns."_s);
 
     for (const ColumnDefinition &column : std::as_const(columns)) {
         if (column.primaryKey) {

@@ -3,6 +3,27 @@
 #include <QString>
 
 class EmbeddedServer;
+class SqliteDatabase;
+
+// The data file clause of CREATE DATABASE.
+struct DatabaseFileSpecification {
+    QString logicalName;
+    QString fileName; // empty: a file named after the database in the instance's data folder
+    qint64 sizeMB = 0;
+};
+
+// Creates a database of the instance: a new, empty file (never replacing an
+// existing one) and its catalogue entry.
+//
+// A creation killed at any moment leaves nothing or a complete database: the
+// catalogue first records the creation as in progress, the file is built
+// under a temporary name and moved to its name, and the catalogue entry is
+// written last, in the same catalogue transaction that ends the record. The
+// next creation clears what a creation of a process that no longer runs has
+// left, so that creating the database again works.
+// Throws DatabaseError in SQL Server's words.
+void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,
+                        DatabaseFileSpecification file);
 
 // Removes a database of the instance: its catalogue entry, and its file with
 // the -wal and -shm companions (the pooled handles are closed first). The
@@ -12,3 +33,11 @@ class EmbeddedServer;
 // Throws DatabaseError with nothing changed when the file cannot be moved.
 void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,
                       const QString &storedName, const QString &filePath);
+
+// Clears what creations of processes that no longer run have left (see
+// above). Cheap when there is nothing to clear; called when a connection
+// opens, so a killed creation leaves no file behind for long.
+void ClearAbandonedCreations(SqliteDatabase &catalogue);
+
+// Adds what a catalogue made by an earlier version lacks.
+void PrepareCatalogue(SqliteDatabase &catalogue);

@@ -47,8 +47,10 @@ public:
         findTables();
         if (m_kind == SqlStatement::Insert)
             prepareInsert();
-        if (m_kind == SqlStatement::Update)
+        if (m_kind == SqlStatement::Update) {
             checkIdentityNotUpdated();
+            findSetClause();
+        }
         emitTokens();
         return m_result;
     }
@@ -193,6 +195,34 @@ private:
         }
     }
 
+    // UPDATE T SET ... [FROM ...] [WHERE ...]: where values are assigned.
+    void findSetClause()
+    {
+        int depth = 0;
+        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].isSymbol(u"("))
+                ++depth;
+            else if (m_tokens[i].isSymbol(u")"))
+                --depth;
+            else if (depth == 0 && m_tokens[i].isWord(u"SET") && m_setStart < 0)
+                m_setStart = i;
+            else if (depth == 0 && m_setStart >= 0 && (m_tokens[i].isWord(u"WHERE") || m_tokens[i].isWord(u"FROM"))) {
+                m_setEnd = i;
+                return;
+            }
+        }
+        m_setEnd = m_tokens.size();
+    }
+
+    // SET col = value, directly (not inside an expression).
+    bool assignsAt(qsizetype i) const
+    {
+        if (m_insertColumns.contains(i))
+            return true;
+        return m_setStart >= 0 && i > m_setStart && i < m_setEnd && i >= 3 && m_tokens[i - 1].isSymbol(u"=")
+            && m_tokens[i - 2].isName() && (m_tokens[i - 3].isWord(u"SET") || m_tokens[i - 3].isSymbol(u","));
+    }
+
     void checkIdentityNotUpdated()
     {
         bool inSet = false;
@@ -223,18 +253,12 @@ private:
                 binding.column = column->type;
             }
         }
+        binding.assigns = assignsAt(i);
         if (token.kind == SqlToken::Parameter) {
             binding.parameterName = token.text;
         } else {
-            binding.fromParameter = false;
-            if (token.kind == SqlToken::String)
-                binding.literal = Parameter::wideString(QString(), token.text);
-            else if (!token.text.contains(u'.') && !token.text.contains(u'e', Qt::CaseInsensitive))
-                binding.literal = Parameter{QString(), ParameterType::Integer, token.text.toLongLong()};
-            else if (binding.column.kind == ColumnType::Money || binding.column.kind == ColumnType::Decimal)
-                binding.literal = Parameter{QString(), ParameterType::String, token.text};
-            else
-                binding.literal = Parameter::floating(QString(), token.text.toDouble());
+            binding.source = token.kind == SqlToken::String ? Binding::TextLiteral : Binding::NumberLiteral;
+            binding.literal = token.text;
         }
         m_result.bindings.append(binding);
         m_result.sql += u'?' + QString::number(m_result.bindings.size());
@@ -260,7 +284,7 @@ private:
         if (name.compare(u"ISNULL", Qt::CaseInsensitive) == 0)
             return u"IFNULL"_s;
         if (name.compare(u"LEN", Qt::CaseInsensitive) == 0)
-            return u"LENGTH"_s;
+            return u"kv_len"_s;
         return name;
     }
 
@@ -288,22 +312,23 @@ private:
                 ++i;
                 continue;
             }
-            const bool literalWithColumn = (token.kind == SqlToken::Number || token.kind == SqlToken::String)
-                && !contextColumn(i).isEmpty();
-            if (token.kind == SqlToken::Parameter || literalWithColumn) {
+            const bool numberWithColumn = token.kind == SqlToken::Number && !contextColumn(i).isEmpty();
+            if (token.kind == SqlToken::Parameter || token.kind == SqlToken::String || numberWithColumn) {
                 addBinding(i);
             } else if (token.kind == SqlToken::QuotedIdentifier) {
                 m_result.sql += QuoteIdentifier(token.text);
-            } else if (token.kind == SqlToken::String) {
-                QString text = token.text;
-                text.replace(u'\'', u"''"_s);
-                m_result.sql += u'\'' + text + u'\'';
             } else if (token.isSymbol(u"!<")) {
                 m_result.sql += u">="_s;
             } else if (token.isSymbol(u"!>")) {
                 m_result.sql += u"<="_s;
+            } else if (token.kind == SqlToken::Word && token.text.startsWith(u'@')) {
+                // SQLite would take it for a parameter of its own and bind NULL.
+                throw DatabaseError(u"Must declare the scalar variable \""_s + token.display() + u"\"."_s);
             } else if (token.kind == SqlToken::Word && i + 1 < m_tokens.size() && m_tokens[i + 1].isSymbol(u"(")) {
                 m_result.sql += sqliteFunctionName(token.text);
+            } else if (token.kind == SqlToken::Word
+                       && (token.text.contains(u'@') || token.text.contains(u'#') || token.text.contains(u'$'))) {
+                m_result.sql += QuoteIdentifier(token.text);
             } else {
                 m_result.sql += token.text;
             }
@@ -321,6 +346,8 @@ private:
     QHash<qsizetype, QString> m_insertColumns;
     QStringList m_implicitColumns;
     qsizetype m_implicitColumnsAt = -1;
+    qsizetype m_setStart = -1;
+    qsizetype m_setEnd = -1;
 };
 
 } // namespace

@@ -8,13 +8,19 @@
 #include <functional>
 
 // A value the statement binds at one placeholder: a named parameter of the
-// caller or a literal of the text, converted for the column it meets.
+// caller or a literal of the text, converted for the column it meets. Text
+// literals are always bound, so that no value of the text reaches SQLite's
+// own statement text.
 struct Binding {
-    bool fromParameter = true;
-    QString parameterName;
-    Parameter literal;
-    QString columnName; // empty when the value meets no column
+    enum Source { NamedParameter, TextLiteral, NumberLiteral };
+
+    Source source = NamedParameter;
+    QString parameterName; // NamedParameter
+    QString literal;       // the value of a text literal, the digits of a number literal
+    QString columnName;    // empty when the value meets no column
     ColumnType column;
+    // Stored into the column (INSERT values, SET col = value), not compared.
+    bool assigns = false;
 };
 
 struct TranslatedDml {

@@ -1,6 +1,7 @@
 #include "EmbeddedServer.h"
 
 #include "BatchExecutor.h"
+#include "DatabaseFiles.h"
 #include "ServerInstances.h"
 #include "SqliteDatabase.h"
 #include "db/DatabaseError.h"
@@ -14,6 +15,7 @@ namespace {
 // Idle handles kept per file for transactions; one covers the usual case of
 // one unit of work at a time.
 constexpr std::size_t MaximumIdleHandles = 2;
+constexpr qsizetype MaximumMessageLength = 2047;
 
 QString normalized(const QString &filePath)
 {
@@ -44,31 +46,43 @@ EmbeddedServer &EmbeddedServer::shared()
 
 SqliteDatabase &EmbeddedServer::catalogue(const QString &instance)
 {
-    return database(ServerInstances::catalogueFile(instance));
-}
-
-std::shared_ptr<SqliteDatabase> EmbeddedServer::openHandle(const QString &path)
-{
-    auto opened = std::make_shared<SqliteDatabase>(path, SqliteDatabase::OpenMode::ExistingOnly);
-    opened->setLocalLockCheck(
-        [this](const SqliteDatabase &asking) { return anotherHandleHoldsWriteLock(asking); });
-    return opened;
+    auto it = m_cataloguePaths.constFind(instance);
+    if (it == m_cataloguePaths.constEnd())
+        it = m_cataloguePaths.insert(instance, normalized(ServerInstances::catalogueFile(instance)));
+    return pooled(*it, SqliteDatabase::CatalogueApplicationId);
 }
 
 SqliteDatabase &EmbeddedServer::database(const QString &filePath)
 {
+    return pooled(filePath, SqliteDatabase::DatabaseApplicationId);
+}
+
+std::shared_ptr<SqliteDatabase> EmbeddedServer::openHandle(const QString &path, qint32 applicationId)
+{
+    auto opened = std::make_shared<SqliteDatabase>(path, SqliteDatabase::OpenMode::ExistingOnly, applicationId);
+    opened->setLocalLockCheck(
+        [this](const SqliteDatabase &asking) { return anotherHandleHoldsWriteLock(asking); });
+    if (applicationId == SqliteDatabase::CatalogueApplicationId)
+        PrepareCatalogue(*opened);
+    return opened;
+}
+
+SqliteDatabase &EmbeddedServer::pooled(const QString &filePath, qint32 applicationId)
+{
     const QString path = normalized(filePath);
     const bool exists = QFileInfo::exists(path);
     auto it = m_files.find(path);
-    if (it != m_files.end() && exists && it->shared)
+    if (it != m_files.end() && exists && it->shared && it->applicationId == applicationId)
         return *it->shared;
-    if (it != m_files.end() && !exists)
+    if (it != m_files.end())
         m_files.erase(it); // the file was removed or replaced meanwhile
     if (!exists)
         throw DatabaseError(u"Unable to open the physical file \""_s + path
                             + u"\". Operating system error 2: \"The file does not exist.\""_s);
-    std::shared_ptr<SqliteDatabase> opened = openHandle(path);
-    m_files[path].shared = opened;
+    std::shared_ptr<SqliteDatabase> opened = openHandle(path, applicationId);
+    PooledFile &file = m_files[path];
+    file.shared = opened;
+    file.applicationId = applicationId;
     return *opened;
 }
 
@@ -92,7 +106,7 @@ std::shared_ptr<SqliteDatabase> EmbeddedServer::takeTransactionHandle(const QStr
         handle = std::move(idle.back());
         idle.pop_back();
     } else {
-        handle = openHandle(path);
+        handle = openHandle(path, SqliteDatabase::DatabaseApplicationId);
     }
     m_inTransaction.insert(handle.get());
     return handle;
@@ -172,7 +186,7 @@ void ServerConnection::open(const QString &connectionString)
     m_instance = target.instance;
     m_databaseName = u"master"_s;
     m_databaseFile.clear();
-    embedded.catalogue(m_instance);
+    ClearAbandonedCreations(embedded.catalogue(m_instance));
     const QString catalog = target.initialCatalog.trimmed();
     if (!catalog.isEmpty() && !BatchExecutor::isSystemDatabase(catalog)) {
         const auto [name, file] = BatchExecutor::findDatabase(embedded, m_instance, catalog);
@@ -201,7 +215,14 @@ ResultSet ServerConnection::execute(const QString &batch, const Parameters &para
     if (!m_open)
         throw DatabaseError(u"The connection is not open."_s);
     BatchExecutor executor(server(), *this, parameters);
-    return executor.run(batch);
+    try {
+        return executor.run(batch);
+    } catch (const DatabaseError &error) {
+        // SQL Server's messages are at most 2,047 characters long.
+        if (error.message().size() > MaximumMessageLength)
+            throw DatabaseError(error.message().left(MaximumMessageLength));
+        throw;
+    }
 }
 
 qint64 ServerConnection::lastIdentity(const QString &table) const

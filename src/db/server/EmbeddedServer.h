@@ -65,12 +65,15 @@ private:
     struct PooledFile {
         std::shared_ptr<SqliteDatabase> shared;
         std::vector<std::shared_ptr<SqliteDatabase>> idle;
+        qint32 applicationId = 0;
     };
 
-    std::shared_ptr<SqliteDatabase> openHandle(const QString &path);
+    SqliteDatabase &pooled(const QString &filePath, qint32 applicationId);
+    std::shared_ptr<SqliteDatabase> openHandle(const QString &path, qint32 applicationId);
     bool anotherHandleHoldsWriteLock(const SqliteDatabase &asking) const;
 
     QHash<QString, PooledFile> m_files;
+    QHash<QString, QString> m_cataloguePaths; // by instance name, as given
     QSet<const SqliteDatabase *> m_inTransaction;
     QSet<ServerConnection *> m_connections;
 };

@@ -1,5 +1,6 @@
 #include "ServerErrors.h"
 
+#include "SqlTokenizer.h"
 #include "SqliteDatabase.h"
 #include "db/DatabaseError.h"
 
@@ -36,16 +37,16 @@ QStringList constraintColumns(const QString &message, QString &table)
 bool isUniqueConstraint(SqliteDatabase &database, const QString &table, const QStringList &columns)
 {
     SqliteStatement indexes;
-    if (indexes.prepare(database.handle(), u"SELECT name, origin FROM pragma_index_list(?1)"_s) != SQLITE_OK)
+    if (indexes.prepare(database.handle(), u"SELECT name, origin FROM pragma_index_list(?1)"_s) != SQLITE_OK
+        || indexes.bind(1, table) != SQLITE_OK)
         return true;
-    indexes.bind(1, table);
     while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
         if (indexes.columnValue(1).toString() != u"u")
             continue;
         SqliteStatement info;
-        if (info.prepare(database.handle(), u"SELECT name FROM pragma_index_info(?1)"_s) != SQLITE_OK)
+        if (info.prepare(database.handle(), u"SELECT name FROM pragma_index_info(?1)"_s) != SQLITE_OK
+            || info.bind(1, indexes.columnValue(0)) != SQLITE_OK)
             continue;
-        info.bind(1, indexes.columnValue(0));
         QStringList indexColumns;
         while (sqlite3_step(info.get()) == SQLITE_ROW)
             indexColumns.append(info.columnValue(0).toString());
@@ -59,7 +60,7 @@ QString renderKeyValue(const QVariant &value)
 {
     if (value.isNull())
         return u"<NULL>"_s;
-    return value.toString();
+    return QuotedInMessage(value.toString());
 }
 
 QString duplicateKeyMessage(SqliteDatabase &database, const QString &message, const StatementContext &context)
@@ -93,6 +94,64 @@ QString notNullMessage(const QString &message, const StatementContext &context)
         + (context.verb.isEmpty() ? u"INSERT"_s : context.verb) + u" fails."_s;
 }
 
+const QString nestedTooDeeply
+    = u"Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries."_s;
+const QString tooComplex = u"The query processor ran out of internal resources and could not produce a query plan. "
+                           "This is a rare event and only expected for extremely complex queries or queries that "
+                           "reference a very large number of tables or partitions. Please simplify the query."_s;
+
+// SQLite's words for limits and features, in SQL Server's.
+QString resourceOrFeatureMessage(const QString &message)
+{
+    static const QRegularExpression unrecognized(u"^unrecognized token: \"(.*)\"$"_s);
+    static const QRegularExpression tooManyColumnsOn(u"^too many columns on (.+)$"_s);
+    static const QRegularExpression arguments(u"^wrong number of arguments to function (\\w+)\\(\\)$"_s);
+    static const QRegularExpression aggregate(u"^misuse of (?:aggregate|window function)"_s);
+    static const QRegularExpression collation(u"^no such collation sequence: (.+)$"_s);
+    static const QRegularExpression orderTerm(u"ORDER BY term out of range"_s);
+    static const QRegularExpression subselect(u"^sub-select returns \\d+ columns"_s);
+    static const QRegularExpression modified(u"^table \\S+ may not be modified$"_s);
+    QRegularExpressionMatch m;
+    if ((m = unrecognized.match(message)).hasMatch())
+        return u"Incorrect syntax near '"_s + QuotedInMessage(m.captured(1)) + u"'."_s;
+    if (message == u"parser stack overflow" || message.startsWith(u"Expression tree is too large"))
+        return nestedTooDeeply;
+    if (message == u"too many SQL variables" || message.startsWith(u"too many terms in compound SELECT")
+        || message == u"too many columns in result set" || message.startsWith(u"too many arguments on function")
+        || message.startsWith(u"too many FROM clause terms") || message.startsWith(u"at most 64 tables in a join"))
+        return tooComplex;
+    if ((m = tooManyColumnsOn.match(message)).hasMatch())
+        return u"CREATE TABLE failed because table '"_s + m.captured(1)
+            + u"' would exceed the maximum of 1024 columns."_s;
+    if (message == u"not authorized")
+        return u"The statement uses a feature that this server does not offer."_s;
+    if ((m = arguments.match(message)).hasMatch())
+        return u"The "_s + m.captured(1) + u" function was given a wrong number of arguments."_s;
+    if ((m = aggregate.match(message)).hasMatch())
+        return u"An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a HAVING "
+               "clause or a select list, and the column being aggregated is an outer reference."_s;
+    if ((m = collation.match(message)).hasMatch())
+        return u"Invalid collation '"_s + m.captured(1) + u"'."_s;
+    if ((m = orderTerm.match(message)).hasMatch())
+        return u"The ORDER BY position number is out of range of the number of items in the select list."_s;
+    if ((m = subselect.match(message)).hasMatch() || message == u"row value misused")
+        return u"Only one expression can be specified in the select list when the subquery is not introduced with "
+               "EXISTS."_s;
+    if ((m = modified.match(message)).hasMatch())
+        return u"Ad hoc updates to system catalogs are not allowed."_s;
+    if (message == u"integer overflow")
+        return u"Arithmetic overflow error converting expression to data type bigint."_s;
+    if (message == u"datatype mismatch")
+        return u"Operand type clash."_s;
+    if (message.startsWith(u"SELECTs to the left and right of"))
+        return u"All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of "
+               "expressions in their target lists."_s;
+    if (message.contains(u"ORDER BY term does not match any column"))
+        return u"ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or "
+               "EXCEPT operator."_s;
+    return message;
+}
+
 QString plainErrorMessage(const QString &message)
 {
     static const QRegularExpression noTable(u"^no such table: (.+)$"_s);
@@ -104,14 +163,14 @@ QString plainErrorMessage(const QString &message)
     static const QRegularExpression noFunction(u"^no such function: (.+)$"_s);
     QRegularExpressionMatch m;
     if ((m = noTable.match(message)).hasMatch())
-        return u"Invalid object name '"_s + stripSchema(m.captured(1)) + u"'."_s;
+        return u"Invalid object name '"_s + QuotedInMessage(stripSchema(m.captured(1))) + u"'."_s;
     if ((m = noColumn.match(message)).hasMatch() || (m = noNamedColumn.match(message)).hasMatch()) {
         QString column = m.captured(1);
         column = column.mid(column.lastIndexOf(u'.') + 1);
-        return u"Invalid column name '"_s + column + u"'."_s;
+        return u"Invalid column name '"_s + QuotedInMessage(column) + u"'."_s;
     }
     if ((m = syntax.match(message)).hasMatch())
-        return u"Incorrect syntax near '"_s + m.captured(1) + u"'."_s;
+        return u"Incorrect syntax near '"_s + QuotedInMessage(m.captured(1)) + u"'."_s;
     if ((m = valueCount.match(message)).hasMatch()) {
         const bool moreColumns = m.captured(2).toInt() > m.captured(1).toInt();
         return moreColumns ? u"There are more columns in the INSERT statement than values specified in the VALUES "
@@ -127,7 +186,7 @@ QString plainErrorMessage(const QString &message)
         return u"'"_s + m.captured(1) + u"' is not a recognized built-in function name."_s;
     if (message == u"incomplete input")
         return u"Incorrect syntax near the end of the statement."_s;
-    return message;
+    return resourceOrFeatureMessage(message);
 }
 
 } // namespace
@@ -144,6 +203,9 @@ void ThrowStatementError(SqliteDatabase &database, int resultCode, const Stateme
     case SQLITE_CONSTRAINT_CHECK:
         if (message.contains(u"kvlen_"))
             throw DatabaseError(u"String or binary data would be truncated."_s);
+        if (const qsizetype at = message.indexOf(u"kvidentity_"); at >= 0)
+            throw DatabaseError(u"Arithmetic overflow error converting IDENTITY to data type "_s
+                                + message.mid(at + 11).section(u' ', 0, 0) + u"."_s);
         throw DatabaseError(u"The "_s + context.verb + u" statement conflicted with a CHECK constraint: "_s
                             + message);
     default:
@@ -169,6 +231,10 @@ void ThrowStatementError(SqliteDatabase &database, int resultCode, const Stateme
     case SQLITE_FULL:
         throw DatabaseError(u"Could not allocate space in the database file \""_s + database.path()
                             + u"\" because the disk is full."_s);
+    case SQLITE_TOOBIG:
+        throw DatabaseError(u"Attempting to grow LOB beyond maximum allowed size of 1000000000 bytes."_s);
+    case SQLITE_NOMEM:
+        throw DatabaseError(u"There is insufficient system memory to run this query."_s);
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:

@@ -1,10 +1,13 @@
 #include "ServerInstances.h"
 
+#include "DatabaseFiles.h"
+#include "SqlTokenizer.h"
 #include "SqliteDatabase.h"
 #include "db/DatabaseError.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -15,6 +18,14 @@ namespace {
 QString folderName(const QString &instance)
 {
     return instance.trimmed().toUpper();
+}
+
+// As SQL Server names instances: 1 to 16 letters, digits, '_', '$' or '#',
+// beginning with a letter, '_' or '#'. The name becomes a folder name.
+bool isValidInstanceName(const QString &instance)
+{
+    static const QRegularExpression pattern(u"^[A-Za-z_#][A-Za-z0-9_$#]{0,15}$"_s);
+    return pattern.match(instance.trimmed()).hasMatch();
 }
 
 QString unquote(QString value)
@@ -75,6 +86,11 @@ QString instancesRoot()
 
 QString instanceFolder(const QString &instance)
 {
+    if (!isValidInstanceName(instance))
+        throw DatabaseError(u"SQL Server Network Interfaces: Error Locating Server/Instance Specified. \""_s
+                            + QuotedInMessage(instance)
+                            + u"\" is not a valid instance name: 1 to 16 letters, digits, _, $ or #, beginning "
+                              "with a letter, _ or #."_s);
     return instancesRoot() + folderName(instance);
 }
 
@@ -85,7 +101,7 @@ QString catalogueFile(const QString &instance)
 
 bool instanceExists(const QString &instance)
 {
-    return !folderName(instance).isEmpty() && QFileInfo::exists(catalogueFile(instance));
+    return isValidInstanceName(instance) && QFileInfo::exists(catalogueFile(instance));
 }
 
 void createInstance(const QString &instance)
@@ -97,11 +113,13 @@ void createInstance(const QString &instance)
                             + u"\"."_s);
     SqliteDatabase catalogue(catalogueFile(instance), SqliteDatabase::OpenMode::CreateNew);
     catalogue.run(u"PRAGMA journal_mode = WAL"_s);
+    catalogue.run(u"PRAGMA application_id = "_s + QString::number(SqliteDatabase::CatalogueApplicationId));
     catalogue.run(u"CREATE TABLE IF NOT EXISTS Databases ("
                   "Name TEXT NOT NULL UNIQUE COLLATE KVCI, "
                   "FileName TEXT NOT NULL, "
                   "LogicalName TEXT, "
                   "SizeMB INTEGER)"_s);
+    PrepareCatalogue(catalogue);
 }
 
 } // namespace ServerInstances
@@ -146,5 +164,7 @@ ConnectionTarget ParseConnectionString(const QString &connectionString)
         target.host = target.host.left(comma);
     target.host = target.host.trimmed();
     target.local = isLocalHost(target.host);
+    if (!isValidInstanceName(target.instance))
+        ServerInstances::instanceFolder(target.instance); // throws the error for the name
     return target;
 }

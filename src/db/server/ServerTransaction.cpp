@@ -153,12 +153,16 @@ void ServerTransaction::keepIdentitiesGiven(SqliteDatabase &database, const QHas
                                "AND NOT EXISTS (SELECT 1 FROM sqlite_sequence q WHERE q.name = s.name)"_s;
     for (auto it = identities.cbegin(); it != identities.cend(); ++it) {
         for (const QString &sql : {raise, add}) {
-            SqliteStatement statement;
-            if (statement.prepare(database.handle(), sql) != SQLITE_OK)
-                continue;
-            if (statement.bind(1, it.key()) != SQLITE_OK || statement.bind(2, it.value()) != SQLITE_OK)
-                continue;
-            sqlite3_step(statement.get());
+            try {
+                SqliteStatement statement;
+                if (statement.prepare(database.handle(), sql) != SQLITE_OK)
+                    continue;
+                if (statement.bind(1, it.key()) != SQLITE_OK || statement.bind(2, it.value()) != SQLITE_OK)
+                    continue;
+                sqlite3_step(statement.get());
+            } catch (...) {
+                // Best effort, as said above.
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 bool SqlToken::isWord(QStringView word) const
@@ -24,18 +26,81 @@ bool SqlToken::isName() const
 QString SqlToken::display() const
 {
     switch (kind) {
-    case QuotedIdentifier:
-        return text;
-    case String:
-        return text;
     case Parameter:
-        return u':' + text;
+        return QuotedInMessage(QString(u':' + text));
     default:
-        return text;
+        return QuotedInMessage(text);
     }
 }
 
+QString QuotedInMessage(QStringView text)
+{
+    return text.left(MaximumQuotedLength).toString();
+}
+
 namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isSymbolCharacter(QChar c)
+{
+    static constexpr QStringView symbols = u"(),;.=<>+-*/%!&|^~";
+    return symbols.contains(c);
+}
+
+[[noreturn]] void throwBadCharacter(QChar c)
+{
+    if (c.isPrint() && !c.isSurrogate())
+        throw DatabaseError(u"Incorrect syntax near '"_s + c + u"'."_s);
+    throw DatabaseError(u"Incorrect syntax near the character U+"_s
+                        + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u"."_s);
+}
+
+// A U+0000 or a lone surrogate would be cut off or changed on its way to
+// SQLite's own statement text.
+void checkIdentifierCharacters(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isNull())
+            throwBadCharacter(c);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            throwBadCharacter(c);
+    }
+}
+
+// A number that no T-SQL type holds is refused where it is written.
+void checkNumberRange(const QString &number)
+{
+    if (number.contains(u'e', Qt::CaseInsensitive)) {
+        bool ok = false;
+        const double value = number.toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            throw DatabaseError(u"The floating point value '"_s + QuotedInMessage(number)
+                                + u"' is out of the range of computer representation (8 bytes)."_s);
+        return;
+    }
+    qsizetype digits = 0;
+    bool leading = true;
+    for (const QChar c : number) {
+        if (c == u'.')
+            continue;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    if (digits > 38)
+        throw DatabaseError(u"The number '"_s + QuotedInMessage(number)
+                            + u"' is out of the range for numeric representation (maximum precision 38)."_s);
+}
 
 bool isWordStart(QChar c)
 {
@@ -49,7 +114,8 @@ bool isWordPart(QChar c)
 
 [[noreturn]] void throwUnclosedQuote(const QString &text, qsizetype from)
 {
-    throw DatabaseError(u"Unclosed quotation mark after the character string '"_s + text.mid(from) + u"'."_s);
+    throw DatabaseError(u"Unclosed quotation mark after the character string '"_s
+                        + QuotedInMessage(QStringView(text).mid(from)) + u"'."_s);
 }
 
 // Reads a quoted run ending in `close`, where a doubled `close` stands for one.
@@ -79,10 +145,23 @@ qsizetype skipComment(const QString &text, qsizetype i)
         return end < 0 ? text.size() : end + 1;
     }
     if (two == u"/*") {
-        const qsizetype end = text.indexOf(u"*/", i + 2);
-        if (end < 0)
-            throw DatabaseError(u"Missing end comment mark '*/'."_s);
-        return end + 2;
+        // Comments nest: each "/*" needs its own "*/".
+        int depth = 0;
+        qsizetype j = i;
+        while (j + 1 < text.size()) {
+            const QStringView pair = QStringView(text).mid(j, 2);
+            if (pair == u"/*") {
+                ++depth;
+                j += 2;
+            } else if (pair == u"*/") {
+                j += 2;
+                if (--depth == 0)
+                    return j;
+            } else {
+                ++j;
+            }
+        }
+        throw DatabaseError(u"Missing end comment mark '*/'."_s);
     }
     return i;
 }
@@ -94,20 +173,26 @@ SqlTokens TokenizeSql(const QString &text)
     SqlTokens tokens;
     qsizetype i = 0;
     const qsizetype n = text.size();
+    bool newLine = true;
     while (i < n) {
         const QChar c = text.at(i);
         if (c.isSpace()) {
+            newLine = newLine || c == u'\n';
             ++i;
             continue;
         }
         if (c == u'-' || c == u'/') {
             const qsizetype afterComment = skipComment(text, i);
             if (afterComment != i) {
+                // A line comment ends its line; a block comment's lines do not count.
+                newLine = newLine || (text.at(i) == u'-' && text.at(afterComment - 1) == u'\n');
                 i = afterComment;
                 continue;
             }
         }
         SqlToken token;
+        token.startsLine = newLine;
+        newLine = false;
         token.position = i;
         if ((c == u'N' || c == u'n') && i + 1 < n && text.at(i + 1) == u'\'') {
             token.kind = SqlToken::String;
@@ -119,9 +204,11 @@ SqlTokens TokenizeSql(const QString &text)
         } else if (c == u'"') {
             token.kind = SqlToken::QuotedIdentifier;
             i = readQuoted(text, i + 1, u'"', token.text);
+            checkIdentifierCharacters(token.text);
         } else if (c == u'[') {
             token.kind = SqlToken::QuotedIdentifier;
             i = readQuoted(text, i + 1, u']', token.text);
+            checkIdentifierCharacters(token.text);
         } else if (c == u':' && i + 1 < n && isWordStart(text.at(i + 1))) {
             token.kind = SqlToken::Parameter;
             qsizetype j = i + 1;
@@ -129,22 +216,29 @@ SqlTokens TokenizeSql(const QString &text)
                 ++j;
             token.text = text.mid(i + 1, j - i - 1);
             i = j;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && text.at(i + 1).isDigit())) {
+        } else if (isAsciiDigit(c) || (c == u'.' && i + 1 < n && isAsciiDigit(text.at(i + 1)))) {
+            // digits [. digits] [E [+|-] digits]: a second point starts a new token
             token.kind = SqlToken::Number;
             qsizetype j = i;
-            while (j < n && (text.at(j).isDigit() || text.at(j) == u'.'))
+            while (j < n && isAsciiDigit(text.at(j)))
                 ++j;
+            if (j < n && text.at(j) == u'.') {
+                ++j;
+                while (j < n && isAsciiDigit(text.at(j)))
+                    ++j;
+            }
             if (j < n && (text.at(j) == u'e' || text.at(j) == u'E')) {
                 qsizetype k = j + 1;
                 if (k < n && (text.at(k) == u'+' || text.at(k) == u'-'))
                     ++k;
-                if (k < n && text.at(k).isDigit()) {
+                if (k < n && isAsciiDigit(text.at(k))) {
                     j = k;
-                    while (j < n && text.at(j).isDigit())
+                    while (j < n && isAsciiDigit(text.at(j)))
                         ++j;
                 }
             }
             token.text = text.mid(i, j - i);
+            checkNumberRange(token.text);
             i = j;
         } else if (isWordStart(c)) {
             token.kind = SqlToken::Word;
@@ -154,6 +248,8 @@ SqlTokens TokenizeSql(const QString &text)
             token.text = text.mid(i, j - i);
             i = j;
         } else {
+            if (!isSymbolCharacter(c))
+                throwBadCharacter(c);
             token.kind = SqlToken::Symbol;
             const QStringView two = QStringView(text).mid(i, 2);
             if (two == u"<=" || two == u">=" || two == u"<>" || two == u"!=" || two == u"!<" || two == u"!>") {
@@ -165,6 +261,11 @@ SqlTokens TokenizeSql(const QString &text)
             }
         }
         token.length = i - token.position;
+        if ((token.kind == SqlToken::Word || token.kind == SqlToken::QuotedIdentifier
+             || token.kind == SqlToken::Parameter)
+            && token.text.size() > MaximumQuotedLength)
+            throw DatabaseError(u"The identifier that starts with '"_s + QuotedInMessage(token.text)
+                                + u"' is too long. Maximum length is 128."_s);
         tokens.append(token);
     }
     return tokens;

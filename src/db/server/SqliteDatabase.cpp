@@ -1,5 +1,7 @@
 #include "SqliteDatabase.h"
 
+#include "SqlTokenizer.h"
+#include "StoredText.h"
 #include "TextCollation.h"
 #include "db/DatabaseError.h"
 
@@ -16,7 +18,7 @@ QString SqliteMessage(sqlite3 *handle)
     return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
-SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode)
+SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode, qint32 applicationId)
     : m_path(path)
 {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -39,11 +41,41 @@ SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode)
         run(u"SELECT count(*) FROM sqlite_schema"_s);
         run(u"PRAGMA synchronous = NORMAL"_s);
         run(u"PRAGMA cache_size = -32000"_s); // 32 MB: the schema of thousands of order tables stays in memory
+        run(u"PRAGMA trusted_schema = OFF"_s);
     } catch (const DatabaseError &error) {
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
         throw DatabaseError(u"The file \""_s + path + u"\" is not a readable database file: "_s + error.message());
     }
+    try {
+        if (applicationId != 0)
+            checkApplicationId(applicationId);
+    } catch (...) {
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+        throw;
+    }
+}
+
+// An integer pragma's value.
+qint64 SqliteDatabase::pragmaValue(const QString &pragma)
+{
+    SqliteStatement statement;
+    if (statement.prepare(m_handle, pragma) != SQLITE_OK || sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw DatabaseError(u"The file \""_s + m_path + u"\" is not a readable database file: "_s
+                            + SqliteMessage(m_handle));
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+void SqliteDatabase::checkApplicationId(qint32 expected)
+{
+    const qint64 found = pragmaValue(u"PRAGMA application_id"_s);
+    // Catalogues made before they carried a mark have none.
+    if (found == expected || (found == 0 && expected == CatalogueApplicationId))
+        return;
+    throw DatabaseError(u"The file \""_s + m_path
+                        + u"\" is not a database file of this server: another program made it, so it is "
+                          "neither read nor written."_s);
 }
 
 SqliteDatabase::~SqliteDatabase()
@@ -112,7 +144,87 @@ int SqliteStatement::prepare(sqlite3 *handle, const QString &sql)
 {
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
-    return sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &m_statement, nullptr);
+    const void *tail = nullptr;
+    const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &m_statement, &tail);
+    if (rc != SQLITE_OK || !tail)
+        return rc;
+    // SQLite stops at a U+0000 or after the first statement; the rest would
+    // never be looked at.
+    const qsizetype compiled = static_cast<const ushort *>(tail) - sql.utf16();
+    const QStringView rest = QStringView(sql).mid(compiled).trimmed();
+    if (rest.isEmpty())
+        return rc;
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    throw DatabaseError(u"Incorrect syntax near '"_s + rest.left(MaximumQuotedLength).toString().replace(QChar(0), u' ')
+                        + u"'."_s);
+}
+
+namespace {
+
+// What a statement made from T-SQL may do: read every table, write the
+// program's tables (not SQLite's own), and call the functions the server
+// offers. The refusal's reason is kept for the error message.
+struct Authorization {
+    QString refusal;
+};
+
+bool isOfferedFunction(const char *name)
+{
+    static const QStringList functions = {
+        u"count"_s, u"max"_s,   u"min"_s,    u"sum"_s,   u"avg"_s,   u"total"_s,  u"ifnull"_s,  u"coalesce"_s,
+        u"nullif"_s, u"abs"_s,  u"round"_s,  u"upper"_s, u"lower"_s, u"length"_s, u"kv_len"_s,  u"substr"_s,
+        u"substring"_s, u"trim"_s, u"ltrim"_s, u"rtrim"_s, u"replace"_s, u"like"_s};
+    return name && functions.contains(QString::fromUtf8(name), Qt::CaseInsensitive);
+}
+
+bool isSqliteTable(const char *table)
+{
+    return table && QByteArray(table).toLower().startsWith("sqlite_");
+}
+
+int authorize(void *context, int action, const char *first, const char *second, const char *, const char *)
+{
+    auto *authorization = static_cast<Authorization *>(context);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (!isSqliteTable(first))
+            return SQLITE_OK;
+        authorization->refusal = u"Ad hoc updates to system catalogs are not allowed."_s;
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        if (isOfferedFunction(second))
+            return SQLITE_OK;
+        authorization->refusal = u"'"_s + QString::fromUtf8(second) + u"' is not a recognized built-in function name."_s;
+        return SQLITE_DENY;
+    default:
+        authorization->refusal = u"The statement uses a feature that this server does not offer."_s;
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+int SqliteStatement::prepareTranslated(sqlite3 *handle, const QString &sql)
+{
+    Authorization authorization;
+    sqlite3_set_authorizer(handle, authorize, &authorization);
+    int rc = SQLITE_OK;
+    try {
+        rc = prepare(handle, sql);
+    } catch (...) {
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    if (rc != SQLITE_OK && !authorization.refusal.isEmpty())
+        throw DatabaseError(authorization.refusal);
+    return rc;
 }
 
 int SqliteStatement::bind(int position, const QVariant &value)
@@ -132,8 +244,9 @@ int SqliteStatement::bind(int position, const QVariant &value)
                                    SQLITE_TRANSIENT);
     }
     default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(m_statement, position, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        const QByteArray text = StoredText::encode(value.toString());
+        return sqlite3_bind_text64(m_statement, position, text.constData(), sqlite3_uint64(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
 }
@@ -146,9 +259,8 @@ QVariant SqliteStatement::columnValue(int column) const
     case SQLITE_FLOAT:
         return sqlite3_column_double(m_statement, column);
     case SQLITE_TEXT: {
-        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(m_statement, column));
-        const int bytes = sqlite3_column_bytes16(m_statement, column);
-        return QString(text, bytes / 2);
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return StoredText::decode(text, sqlite3_column_bytes(m_statement, column));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));

@@ -18,8 +18,10 @@ public:
     // file that `asking` waits for.
     using LocalLockCheck = std::function<bool(const SqliteDatabase &asking)>;
 
-    // Throws DatabaseError when the file cannot be opened.
-    SqliteDatabase(const QString &path, OpenMode mode);
+    // Throws DatabaseError when the file cannot be opened, or when it does
+    // not carry `applicationId` (unless that is 0) in its header: a file of
+    // another program is never written.
+    SqliteDatabase(const QString &path, OpenMode mode, qint32 applicationId = 0);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
@@ -43,9 +45,14 @@ public:
     bool holdsWriteLock() const;
 
     static constexpr int BusyTimeoutMs = 10000;
+    // The marks in the header of the server's files ("KLVR", "KLVC").
+    static constexpr qint32 DatabaseApplicationId = 0x4B4C5652;
+    static constexpr qint32 CatalogueApplicationId = 0x4B4C5643;
 
 private:
     static int busyHandler(void *database, int attempt);
+    qint64 pragmaValue(const QString &pragma);
+    void checkApplicationId(qint32 expected);
 
     sqlite3 *m_handle = nullptr;
     QString m_path;
@@ -62,11 +69,17 @@ public:
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     // Returns the SQLite result code; the statement is null on failure.
+    // Throws DatabaseError when SQLite would compile only a part of the text.
     int prepare(sqlite3 *handle, const QString &sql);
+    // The same for a text made from a T-SQL statement: it may only read and
+    // write the program's tables with the functions the server offers.
+    // Throws DatabaseError with the reason when SQLite's authorizer refuses it.
+    int prepareTranslated(sqlite3 *handle, const QString &sql);
     sqlite3_stmt *get() const { return m_statement; }
     // Binds a stored value (null, qint64, double, QString, QByteArray) at a
-    // 1-based position.
-    int bind(int position, const QVariant &value);
+    // 1-based position; returns SQLite's result code. Text goes in and comes
+    // out as StoredText, so it is kept exactly.
+    [[nodiscard]] int bind(int position, const QVariant &value);
     QVariant columnValue(int column) const;
 
 private:

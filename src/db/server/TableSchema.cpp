@@ -38,9 +38,9 @@ TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
     schema.name = table;
     SqliteStatement statement;
     if (statement.prepare(database.handle(), u"SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)"_s)
-        != SQLITE_OK)
+            != SQLITE_OK
+        || statement.bind(1, table) != SQLITE_OK)
         return schema;
-    statement.bind(1, table);
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         TableColumn column;
         column.name = statement.columnValue(0).toString();

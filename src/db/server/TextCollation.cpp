@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "StoredText.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -160,11 +162,20 @@ bool matchCompiled(const QList<char32_t> &value, const QList<PatternElement> &pa
     return p == pattern.size();
 }
 
+// SQLite's own UTF-8 to UTF-16 conversion makes every lone surrogate
+// U+FFFD; the server's text is read as StoredText instead.
+QStringView textOf(sqlite3_value *value, StoredText::Buffer &buffer)
+{
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return StoredText::decodeInto(bytes, sqlite3_value_bytes(value), buffer);
+}
+
 int collationCallback(void *, int leftBytes, const void *left, int rightBytes, const void *right)
 {
-    const QStringView l(static_cast<const QChar *>(left), leftBytes / 2);
-    const QStringView r(static_cast<const QChar *>(right), rightBytes / 2);
-    return TextCollation::compare(l, r);
+    StoredText::Buffer leftBuffer;
+    StoredText::Buffer rightBuffer;
+    return TextCollation::compare(StoredText::decodeInto(static_cast<const char *>(left), leftBytes, leftBuffer),
+                                  StoredText::decodeInto(static_cast<const char *>(right), rightBytes, rightBuffer));
 }
 
 QList<char32_t> foldedValue(QStringView value)
@@ -193,16 +204,23 @@ void likeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     // parameter over all rows of a search).
     const auto *cached = static_cast<const QList<PatternElement> *>(sqlite3_get_auxdata(context, 0));
     QList<PatternElement> compiled;
+    StoredText::Buffer buffer;
     if (!cached) {
-        const auto *text = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
-        const int bytes = sqlite3_value_bytes16(argv[0]);
-        compiled = compile(withoutTrailingBlanks(QStringView(text, bytes / 2)));
+        compiled = compile(withoutTrailingBlanks(textOf(argv[0], buffer)));
         sqlite3_set_auxdata(context, 0, new QList<PatternElement>(compiled), deletePattern);
     }
     const QList<PatternElement> &pattern = cached ? *cached : compiled;
-    const auto *value = static_cast<const QChar *>(sqlite3_value_text16(argv[1]));
-    const int valueBytes = sqlite3_value_bytes16(argv[1]);
-    sqlite3_result_int(context, matchCompiled(foldedValue(QStringView(value, valueBytes / 2)), pattern) ? 1 : 0);
+    sqlite3_result_int(context, matchCompiled(foldedValue(textOf(argv[1], buffer)), pattern) ? 1 : 0);
+}
+
+void lenFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    StoredText::Buffer buffer;
+    sqlite3_result_int64(context, withoutTrailingBlanks(textOf(argv[0], buffer)).size());
 }
 
 } // namespace
@@ -222,11 +240,15 @@ bool like(QStringView value, QStringView pattern)
 
 int registerOn(sqlite3 *handle)
 {
-    int rc = sqlite3_create_collation_v2(handle, Name, SQLITE_UTF16_ALIGNED, nullptr, collationCallback, nullptr);
+    int rc = sqlite3_create_collation_v2(handle, Name, SQLITE_UTF8, nullptr, collationCallback, nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     rc = sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = sqlite3_create_function_v2(handle, "kv_len", 1, flags | SQLITE_INNOCUOUS, nullptr, lenFunction, nullptr,
+                                    nullptr, nullptr);
     if (rc != SQLITE_OK)
         return rc;
     return sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);

@@ -16,7 +16,8 @@ constexpr const char *Name = "KVCI";
 int compare(QStringView left, QStringView right);
 bool like(QStringView value, QStringView pattern);
 
-// Registers the collation and the LIKE function; returns an SQLite result code.
+// Registers the collation, the LIKE function and kv_len (T-SQL's LEN: UTF-16
+// code units without trailing blanks); returns an SQLite result code.
 int registerOn(sqlite3 *handle);
 
 } // namespace TextCollation

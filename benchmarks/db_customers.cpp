@@ -1,0 +1,282 @@
+// Fills a database with 100,000 customers through the customers store, then
+// times listing them all on the Customers page until the list has painted,
+// and a LIKE search by part of the name, beside the time the sqlite3 command
+// line program needs for a plain SELECT * over the same file. Goals: list
+// all within 3 times the sqlite3 time and under 0.5 s; search under 0.2 s.
+// Runs offscreen unless a platform is chosen with QT_QPA_PLATFORM.
+//   bench_db_customers [customer count [folder]]
+// A folder given keeps the database between runs: a second run with the
+// same folder skips the filling.
+
+#include "config/ProgramSettings.h"
+#include "config/SettingsFile.h"
+#include "db/CustomersStore.h"
+#include "db/DatabaseCreation.h"
+#include "db/server/ServerInstances.h"
+#include "pages/CustomersPage.h"
+#include "shell/ListerView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <sys/resource.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int defaultCustomerCount = 100000;
+constexpr int runs = 5;
+
+class NoPageHost : public PageHost {
+public:
+    virtual ~NoPageHost() = default;
+    void showPage(PageId) override {}
+    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
+    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
+};
+
+// Rows that go nowhere: the store's own share of a fill.
+class DiscardingList : public CustomerListSink {
+public:
+    void clearCustomers() override {}
+    void beginCustomers(int) override {}
+    void addCustomer(QStringList row) override { cells += int(row.size()); }
+    void endCustomers() override {}
+    qint64 cells = 0;
+};
+
+// Notes when a widget paints for the first time after being armed.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget *widget) { widget->installEventFilter(this); }
+    void arm() { m_painted = false; }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_painted = true;
+};
+
+QString word(QRandomGenerator &random)
+{
+    static const char *const syllables[] = {"ka", "lor", "mi", "sze", "ba", "tó", "ne", "vu", "ri", "gyö",
+                                            "pa", "ha", "an", "el", "ko", "vács", "ná", "di", "ber", "ta"};
+    QString text;
+    const int length = 2 + int(random.bounded(3));
+    for (int i = 0; i < length; ++i)
+        text += QString::fromUtf8(syllables[random.bounded(20)]);
+    text[0] = text[0].toUpper();
+    return text;
+}
+
+TCustomerInfo randomCustomer(QRandomGenerator &random, int number)
+{
+    TCustomerInfo c;
+    c.Name = word(random) + u' ' + word(random);
+    c.CompanyName = word(random) + u" Kft."_s;
+    c.ContactName = word(random) + u' ' + word(random);
+    c.Address = word(random) + u" utca "_s + QString::number(random.bounded(1, 200)) + u'.';
+    c.City = word(random);
+    c.PostalCode = int(random.bounded(1000, 9999));
+    c.State = word(random);
+    c.ShipAddress = c.Address;
+    c.ShipCity = c.City;
+    c.ShipPostalCode = c.PostalCode;
+    c.ShipState = c.State;
+    c.Telephone = u"+36 96 "_s + QString::number(random.bounded(100000, 999999));
+    c.Mobile = u"+36 30 "_s + QString::number(random.bounded(1000000, 9999999));
+    c.Email = u"customer"_s + QString::number(number) + u"@example.com"_s;
+    c.HomePage = u"https://example.com/"_s + QString::number(number);
+    c.VATNumber = QString::number(random.bounded(10000000, 99999999)) + u"-2-08"_s;
+    c.EUVATNumber = u"HU"_s + QString::number(random.bounded(10000000, 99999999));
+    c.Comments = number % 3 == 0 ? u"Wedding photos, 2 albums"_s : QString();
+    c.RegistrationDate =
+        QDateTime(QDate(2015, 1, 1).addDays(number / 40), QTime(8, 0).addSecs(int(random.bounded(10 * 3600))));
+    return c;
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Processor time of this (the UI) thread, or of the finished child
+// processes: on a busy machine it varies less than the time on the clock.
+// Work handed to other threads does not count.
+double processorSeconds(int who = RUSAGE_THREAD)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto add = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return add(usage.ru_utime) + add(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 0;
+    double processor = 0;
+};
+
+// Each step starts when the freeing that the previous one left to worker
+// threads is done, so that it pays only for its own work.
+template <typename Work>
+Timing timed(Work work, int who = RUSAGE_THREAD)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    const double processorBefore = processorSeconds(who);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {seconds(timer), processorSeconds(who) - processorBefore};
+}
+
+Timing median(const QList<Timing> &timings)
+{
+    QList<double> wall;
+    QList<double> processor;
+    for (const Timing &t : timings) {
+        wall.append(t.wall);
+        processor.append(t.processor);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(processor.begin(), processor.end());
+    return {wall.at(wall.size() / 2), processor.at(processor.size() / 2)};
+}
+
+// Runs `work`, then lets the list paint.
+template <typename Work>
+void untilPainted(FirstPaint &watch, Work work)
+{
+    watch.arm();
+    work();
+    while (!watch.painted())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void runSqliteCli(const QString &file, const QString &statement)
+{
+    const QString cli = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (cli.isEmpty())
+        return;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(cli, {file, statement});
+    process.waitForFinished(-1);
+}
+
+QString loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"unknown"_s;
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir temporary;
+    const QString home = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
+    QDir().mkpath(home);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + u"/data"_s));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + u"/config"_s));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int customerCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : defaultCustomerCount;
+
+    ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
+    settings.setDataFolder(home + u"/"_s);
+    EnsureDefaultInstance();
+    const QString file = home + u"/KalvoraDatabase.mdf"_s;
+    CustomersStore store(settings);
+    QElapsedTimer timer;
+    if (!QFile::exists(file)) {
+        DatabaseHolder holder(settings);
+        CreateProgramDatabase(holder, settings.databaseName(), file, 5);
+        QRandomGenerator random(20240229);
+        timer.start();
+        for (int number = 1; number <= customerCount; ++number)
+            store.DatabaseAddCustomer(randomCustomer(random, number));
+        std::printf("filled %d customers through the store, one add each: %.2f s\n", customerCount,
+                    seconds(timer));
+    }
+
+    NoPageHost host;
+    CustomersPage page(PageContext{settings, host});
+    page.resize(1024, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    FirstPaint watch(page.ListViewCustomers->viewport());
+    DatabaseHolder reader(settings);
+    DiscardingList discard;
+    TCustomerInfo byName;
+    byName.Name = u"kaba"_s;
+
+    QList<Timing> cli, cliLike, query, storeLoad, listAll, emptying, storeSearch, search;
+    int listed = 0;
+    int matched = 0;
+    for (int run = 0; run < runs; ++run) {
+        cli.append(timed([&] { runSqliteCli(file, u"SELECT * FROM Customers"_s); }, RUSAGE_CHILDREN));
+        cliLike.append(timed([&] { runSqliteCli(file, u"SELECT * FROM Customers WHERE Name LIKE '%kaba%'"_s); },
+                             RUSAGE_CHILDREN));
+        query.append(timed([&] { OpenQuery(reader, {u"SELECT * FROM Customers"_s}); }));
+        storeLoad.append(timed([&] { store.DatabaseLoadCustomers(discard); }));
+        storeSearch.append(timed([&] { store.DatabaseSearchCustomers(byName, discard); }));
+
+        listAll.append(timed([&] { untilPainted(watch, [&] { page.loadAllCustomers(); }); }));
+        listed = page.ListViewCustomers->listerModel()->rowCount();
+        emptying.append(timed([&] { page.ListViewCustomers->listerModel()->clear(); }));
+        page.loadAllCustomers();
+
+        page.ClearCustomerData();
+        page.EditCustomerName->setText(byName.Name);
+        search.append(timed([&] { untilPainted(watch, [&] { page.ToolButtonCustomersSearchClick(); }); }));
+        matched = page.ListViewCustomers->listerModel()->rowCount();
+    }
+
+    std::printf("median of %d runs, time on the clock / processor time (load average %s):\n", runs,
+                qPrintable(loadAverage()));
+    const bool haveCli = !QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty();
+    const auto line = [](const char *what, const QList<Timing> &timings, const QString &note = QString()) {
+        const Timing m = median(timings);
+        std::printf("  %-46s %6.3f s / %6.3f s%s\n", what, m.wall, m.processor, qPrintable(note));
+    };
+    if (haveCli)
+        line("sqlite3 CLI: SELECT * FROM Customers", cli);
+    else
+        std::printf("  sqlite3 CLI: not installed (Debian package sqlite3)\n");
+    line("the query on the embedded server alone", query);
+    line("store load into no list", storeLoad);
+    const Timing cliMedian = median(cli);
+    line("list all on the page until painted", listAll,
+         u"  %1 rows; goal < 0.5 s%2"_s.arg(listed).arg(
+             haveCli ? u" and < 3 x CLI (%1 s / %2 s)"_s.arg(3 * cliMedian.wall, 0, 'f', 3)
+                           .arg(3 * cliMedian.processor, 0, 'f', 3)
+                     : QString()));
+    line("emptying the list of all customers", emptying);
+    if (haveCli)
+        line("sqlite3 CLI: Name LIKE '%kaba%'", cliLike);
+    line("store search Name LIKE %kaba% into no list", storeSearch);
+    line("search on the page until painted", search, u"  %1 matches; goal < 0.2 s"_s.arg(matched));
+    return 0;
+}
