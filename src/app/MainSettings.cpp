@@ -2,6 +2,7 @@
 
 #include "pages/CustomersPage.h"
 #include "pages/OrdersPage.h"
+#include "pages/ExpenditurePage.h"
 
 #include <QWindow>
 
@@ -42,6 +43,7 @@ void TFormMain::LoadSettings()
     auto *orders = static_cast<OrdersPage *>(page(PageId::Orders));
     orders->setFilterCriteria(m_options.OrdersFilterBy, m_options.OrdersFilterListStatus);
     orders->setUpperHalfHeight(m_panelCustomersOrdersContainerHeight);
+    static_cast<ExpenditurePage *>(page(PageId::Expenditure))->setFilterBy(m_options.ExpendituresFilterBy);
 }
 
 void TFormMain::SaveSettings()
@@ -53,6 +55,7 @@ void TFormMain::SaveSettings()
     m_panelCustomersOrdersContainerHeight = orders->upperHalfHeight();
     MainWindowSettings settings;
     settings.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
+    m_options.ExpendituresFilterBy = static_cast<ExpenditurePage *>(page(PageId::Expenditure))->filterBy();
     settings.options = m_options;
     // Errors while leaving are ignored: there is nobody left to tell.
     SaveMainWindowSettings(settings);

@@ -3,12 +3,15 @@
 #include "Main.h"
 #include "config/ProgramSettings.h"
 #include "config/ui/Settings.h"
+#include "content/ui/ContentManagerPage.h"
 #include "db/DatabaseAccess.h"
 #include "db/server/ServerInstances.h"
 #include "db/ui/CreateDatabase.h"
 #include "db/ui/EditItemTypes.h"
 #include "db/ui/ExpenditureEditItemTypes.h"
 #include "pages/OrdersPage.h"
+#include "pages/ExpenditurePage.h"
+#include "reports/ui/ReportingPage.h"
 #include "shell/BusyCursor.h"
 #include "shell/DesktopServices.h"
 #include "shell/DialogStartupError.h"
@@ -34,6 +37,18 @@ ProgramWindows::ProgramWindows()
     CreateFormProgress();
     createItemTypesEditor();
     createExpenditureItemTypesEditor();
+    connectCataloguePages();
+    createContentCategorySelect();
+}
+
+// FormContentCategorySelect, kept by the content page. OK in the settings
+// dialog gives the page new thumbnails and lists its order again.
+void ProgramWindows::createContentCategorySelect()
+{
+    auto *content = static_cast<ContentManagerPage *>(m_main->page(PageId::ContentManager));
+    content->CreateFormContentCategorySelect();
+    QObject::connect(m_main.get(), &TFormMain::contentThumbnailsRebuildRequested, content,
+                     &ContentManagerPage::SettingsConfirmed);
 }
 
 void ProgramWindows::connectSettingsDialog()
@@ -71,6 +86,28 @@ void ProgramWindows::createExpenditureItemTypesEditor()
     } catch (const DatabaseError &) {
         // Silent; the list stays empty and is read again when the editor is shown.
     }
+}
+
+// The Expenditure page offers the expenditure items in memory, and the
+// reports name their rows after both catalogues' lists.
+void ProgramWindows::connectCataloguePages()
+{
+    auto *expenditure = static_cast<ExpenditurePage *>(m_main->page(PageId::Expenditure));
+    expenditure->setExpenditureItemCatalogue(&m_expenditureItemTypesEditor->items());
+    QObject::connect(m_main.get(), &TFormMain::expenditureItemTypesChanged, expenditure,
+                     &ExpenditurePage::ReloadExpenditureItemTypes);
+    auto *reporting = static_cast<ReportingPage *>(m_main->page(PageId::Reporting));
+    reporting->setCatalogueSource([this](ReportKind kind) {
+        QList<ReportCatalogueItem> items;
+        if (kind == ReportKind::OrderedItems) {
+            for (const ItemTypeRow &row : m_itemTypesEditor->items().rows())
+                items.append({row.ItemID, row.Name});
+        } else {
+            for (const ExpenditureItemRow &row : m_expenditureItemTypesEditor->items().rows())
+                items.append({row.ItemID, row.Name});
+        }
+        return items;
+    });
 }
 
 void ProgramWindows::showItemTypesEditor()

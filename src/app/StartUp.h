@@ -50,6 +50,8 @@ private:
     void connectSettingsDialog();
     void createItemTypesEditor();
     void createExpenditureItemTypesEditor();
+    void connectCataloguePages();
+    void createContentCategorySelect();
     void useNewDatabase(const QString &name);
 
     std::unique_ptr<ProgramSettings> m_settings;

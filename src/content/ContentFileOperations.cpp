@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 CopyBlockSize = 1024 * 1024;
@@ -178,6 +181,33 @@ QStringList ContentFolderFiles(const QString &Folder, const ContentWork &Work, b
 QStringList ContentSubfolderNames(const QString &Folder)
 {
     return EntryNames(Folder, QDir::Dirs);
+}
+
+QStringList UnreadableEntryNames(const QString &Folder)
+{
+    QStringList unreadable;
+    const QByteArray folder = QFile::encodeName(Folder);
+    DIR *entries = opendir(folder.constData());
+    if (!entries)
+        return unreadable;
+    QList<QByteArray> subfolders;
+    while (const dirent *entry = readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name;
+        if (QFile::encodeName(QFile::decodeName(name)) != name) {
+            unreadable.append(QString::fromUtf8(path));
+            continue;
+        }
+        struct stat status;
+        if (lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            subfolders.append(path);
+    }
+    closedir(entries);
+    for (const QByteArray &subfolder : subfolders)
+        unreadable += UnreadableEntryNames(QFile::decodeName(subfolder));
+    return unreadable;
 }
 
 QString UniqueFileName(const QString &Folder, const QString &FileName)

@@ -36,6 +36,11 @@ QStringList ContentFolderFiles(const QString &Folder, const ContentWork &Work = 
 // Names of the folders directly inside Folder, sorted like the files.
 QStringList ContentSubfolderNames(const QString &Folder);
 
+// The entries below Folder (walked like ContentFolderFiles) whose names are
+// not valid UTF-8: they cannot be addressed as text, so the listing cannot
+// show them. Each path has the invalid bytes shown as U+FFFD.
+QStringList UnreadableEntryNames(const QString &Folder);
+
 // FileName inside Folder when that is free, otherwise the first free one of
 // "name (2).ext", "name (3).ext", ...
 QString UniqueFileName(const QString &Folder, const QString &FileName);

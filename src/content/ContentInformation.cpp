@@ -5,6 +5,8 @@
 
 #include "text/TextDecoding.h"
 
+#include <QFile>
+
 #include <cmath>
 
 namespace {
@@ -264,6 +266,49 @@ QList<ContentInformationRow> ContentInformationRows(const ExifData &Exif)
     return list;
 }
 
+bool JpegHeaderSegmentsIntact(QIODevice &Device)
+{
+    uchar start[2];
+    if (Device.read(reinterpret_cast<char *>(start), 2) != 2 || start[0] != 0xff || start[1] != 0xd8)
+        return false;
+    for (;;) {
+        char byte = 0;
+        if (!Device.getChar(&byte) || uchar(byte) != 0xff)
+            return false;
+        uchar marker = 0xff;
+        while (marker == 0xff) {
+            if (!Device.getChar(&byte))
+                return false;
+            marker = uchar(byte);
+        }
+        if (marker == 0xda || marker == 0xd9)
+            return true;
+        if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01)
+            continue;
+        uchar length[2];
+        if (Device.read(reinterpret_cast<char *>(length), 2) != 2)
+            return false;
+        const qint64 payload = ((length[0] << 8) | length[1]) - 2;
+        if (payload < 0 || Device.pos() + payload > Device.size())
+            return false;
+        if (marker == 0xe1) {
+            const QByteArray head = Device.peek(10);
+            const bool exif = head.startsWith(QByteArrayView("Exif\0\0", 6));
+            const QByteArray tiff = head.mid(6, 4);
+            if (exif && tiff != QByteArrayView("II*\0", 4) && tiff != QByteArrayView("MM\0*", 4))
+                return false;
+        }
+        if (!Device.seek(Device.pos() + payload))
+            return false;
+    }
+}
+
+bool JpegHeaderSegmentsIntact(const QString &FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) && JpegHeaderSegmentsIntact(file);
+}
+
 QList<ContentInformationRow> ContentInformationRows(const QString &FileName)
 {
     ExifData exif;
@@ -271,6 +316,10 @@ QList<ContentInformationRow> ContentInformationRows(const QString &FileName)
     case ExifData::LoadResult::NotJpeg:
         return {};
     case ExifData::LoadResult::NoExif:
+        // A file cut off or damaged before its picture is damaged data, not
+        // a picture without EXIF.
+        if (!JpegHeaderSegmentsIntact(FileName))
+            return {};
         return {{QStringLiteral("No Exif metadata found"), QString(), true}};
     case ExifData::LoadResult::Loaded:
         break;

@@ -1,15 +1,30 @@
 #include "content/ContentThumbnails.h"
 
+#include "content/ThreadHandOver.h"
 #include "content/ThumbDatabase.h"
 #include "content/ThumbnailImages.h"
 #include "content/ThumbnailLookup.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace {
 
 const QString CacheFileName = QStringLiteral("Thumbs Quillanex.db");
+
+// The cache file belongs to another program: it is only read, never
+// changed or removed, also when it is damaged. A file larger than any real
+// cache is not read at all.
+constexpr qint64 LargestCacheFile = qint64(64) * 1024 * 1024;
+
+QByteArray ReadCacheFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!QFileInfo(FileName).isFile() || file.size() > LargestCacheFile || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(LargestCacheFile);
+}
 
 bool HasJpegExtension(const QString &FileName)
 {
@@ -103,7 +118,9 @@ QImage ContentThumbnails::ContentItemThumbnail(const QString &FileName, int Thum
     file->ThumbnailIndex = ThumbnailIndex;
     file->ListingID = fCurrentListingID;
     file->BackgroundColor = fSettings.ListerBackgroundColor;
-    file->Icon = IconForFile(FileName);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(FileName, QMimeDatabase::MatchExtension);
+    file->Icon = IconForFile(FileName, type);
+    file->Video = type.name().startsWith(u"video/");
     fControl->QueueFile(std::move(file));
     if (Queued)
         *Queued = true;
@@ -119,6 +136,7 @@ void ContentThumbnails::HandleThumbnailPacket(std::unique_ptr<TThumbPacket> Pack
 
 bool ContentThumbnails::event(QEvent *Event)
 {
+    HandOverFrom(Event);
     if (int(Event->type()) == WM_THUMB_READY) {
         HandleThumbnailPacket(static_cast<TThumbReadyEvent *>(Event)->TakePacket());
         return true;
@@ -134,11 +152,12 @@ TThumbDatabase *ContentThumbnails::CacheForFile(const QString &FileName)
     if (folder != fCacheFolder) {
         fCacheFolder = folder;
         const QString cacheFile = folder + u'/' + CacheFileName;
-        fCacheLoaded = QFileInfo(cacheFile).isFile();
+        const QByteArray data = ReadCacheFile(cacheFile);
+        fCacheLoaded = !data.isEmpty();
         if (fCacheLoaded) {
             if (!fCache)
                 fCache = std::make_unique<TThumbDatabase>();
-            fCacheLoaded = fCache->Load(cacheFile);
+            fCacheLoaded = fCache->LoadFromData(data);
         }
     }
     return fCacheLoaded ? fCache.get() : nullptr;
@@ -151,9 +170,8 @@ QImage ContentThumbnails::FittedThumbnail(const QImage &Picture) const
     return FitBitmapToSize(Picture, fSettings.Width, fSettings.Height, fSettings.ListerBackgroundColor);
 }
 
-QImage ContentThumbnails::IconForFile(const QString &FileName)
+QImage ContentThumbnails::IconForFile(const QString &FileName, const QMimeType &type)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(FileName, QMimeDatabase::MatchExtension);
     const QString key = type.name() + u'|' + QFileInfo(FileName).suffix().toUpper();
     const auto known = fIcons.constFind(key);
     if (known != fIcons.constEnd())

@@ -85,7 +85,7 @@ protected:
 private:
     TThumbDatabase *CacheForFile(const QString &FileName);
     QImage FittedThumbnail(const QImage &Picture) const;
-    QImage IconForFile(const QString &FileName);
+    QImage IconForFile(const QString &FileName, const QMimeType &Type);
 
     ContentThumbnailSettings fSettings;
     QImage fGeneratingBitmap;

@@ -59,6 +59,22 @@ void Conclude(ContentResult &Result, bool Stopped)
         Result.Status = ContentStatus::Failed;
 }
 
+// Names that are not text cannot be listed; the user learns which.
+ContentFailure UnreadableNamesFailure(const QString &OrderFolder, const QStringList &Paths)
+{
+    constexpr qsizetype Shown = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(Shown, Paths.size()); ++i)
+        lines.append(Paths[i].mid(OrderFolder.size()));
+    if (Paths.size() > Shown)
+        lines.append(QStringLiteral("... and %1 more").arg(Paths.size() - Shown));
+    return ContentFailure{OrderFolder,
+                          QStringLiteral("These files cannot be listed, because their names are not valid UTF-8 "
+                                         "text:\r\n")
+                              + lines.join(QStringLiteral("\r\n")),
+                          QStringLiteral("Rename them with a file manager to see them here.")};
+}
+
 const QString NoLongerListed = QStringLiteral("The category is no longer listed. Please reload the items.");
 
 } // namespace
@@ -119,8 +135,22 @@ ContentResult OrderContent::ListOrderContent(int OrderID, const ContentWork &Wor
     }
     AddEmptyPlaceholders(result.Changes);
     result.Listed = !stopped;
+    const QStringList unreadable = stopped ? QStringList() : UnreadableEntryNames(orderFolder);
+    if (!unreadable.isEmpty())
+        result.Failures.append(UnreadableNamesFailure(orderFolder, unreadable));
     Conclude(result, stopped);
     return result;
+}
+
+bool OrderContent::ClearListing()
+{
+    if (fBusy)
+        return false;
+    fItems.clear();
+    fCategories.clear();
+    fNextCategoryID = 0;
+    fOrderID.clear();
+    return true;
 }
 
 const ContentCategory *OrderContent::Category(int CategoryID) const

@@ -92,6 +92,10 @@ public:
     // order has no folder yet; the order is the current one either way.
     ContentResult ListOrderContent(int OrderID, const ContentWork &Work = {});
 
+    // Forgets the listing and the current order, so that the next request
+    // lists again; refused (false) while a listing or copy runs.
+    bool ClearListing();
+
     // Empty before the first listing.
     QString CurrentOrderContentIDListed() const { return fOrderID; }
     // The current order's folder with a trailing "/"; empty before a listing.

@@ -9,13 +9,19 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -113,6 +119,93 @@ QString FileUri(const QString &FileName)
     return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()).toEncoded());
 }
 
+QString ThumbnailCacheFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/thumbnails/");
+}
+
+QString ThumbnailName(const QString &FileName)
+{
+    const QByteArray hash = QCryptographicHash::hash(FileUri(FileName).toUtf8(), QCryptographicHash::Md5).toHex();
+    return QString::fromLatin1(hash) + QStringLiteral(".png");
+}
+
+QString ModificationTime(const QFileInfo &File)
+{
+    return QString::number(File.lastModified().toSecsSinceEpoch());
+}
+
+// The thumbnail cache's folders and files are the user's own.
+bool MakePrivateFolder(const QString &Folder)
+{
+    if (!QDir().mkpath(Folder))
+        return false;
+    QFile::setPermissions(Folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+// Writes Picture with the keys of the thumbnail cache, atomically.
+bool StoreCacheThumbnail(QImage Picture, const QString &Path, const QString &FileName, const QFileInfo &File)
+{
+    if (!MakePrivateFolder(QFileInfo(Path).absolutePath()))
+        return false;
+    Picture.setText(QStringLiteral("Thumb::URI"), FileUri(FileName));
+    Picture.setText(QStringLiteral("Thumb::MTime"), ModificationTime(File));
+    Picture.setText(QStringLiteral("Thumb::Size"), QString::number(File.size()));
+    Picture.setText(QStringLiteral("Software"), QStringLiteral("Kalvora"));
+    QSaveFile file(Path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return Picture.save(&file, "PNG") && file.commit();
+}
+
+QString FailedThumbnailPath(const QString &FileName)
+{
+    return ThumbnailCacheFolder() + QStringLiteral("fail/kalvora/") + ThumbnailName(FileName);
+}
+
+// A failure recorded for the file as it is now.
+bool ThumbnailFailedBefore(const QString &FileName, const QFileInfo &File)
+{
+    const QString path = FailedThumbnailPath(FileName);
+    if (!QFileInfo::exists(path))
+        return false;
+    QImageReader reader(path, "png");
+    return reader.text(QStringLiteral("Thumb::MTime")) == ModificationTime(File);
+}
+
+void RecordFailedThumbnail(const QString &FileName, const QFileInfo &File)
+{
+    QImage marker(1, 1, QImage::Format_ARGB32);
+    marker.fill(Qt::transparent);
+    StoreCacheThumbnail(marker, FailedThumbnailPath(FileName), FileName, File);
+}
+
+// Runs the program to its end; false when it failed, took too long or Stop
+// asked to end it.
+bool RunToEnd(const QString &Program, const QStringList &Arguments, const std::function<bool()> &Stop)
+{
+    constexpr int LongestRunMs = 60000;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Program, Arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted())
+        return false;
+    QElapsedTimer running;
+    running.start();
+    while (!process.waitForFinished(50)) {
+        process.readAll();
+        if ((Stop && Stop()) || running.elapsed() > LongestRunMs || process.state() == QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return false;
+        }
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 } // namespace
 
 DecodeMemoryBudget::DecodeMemoryBudget(qint64 Bytes) : fCapacity(Bytes), fFree(Bytes) {}
@@ -157,11 +250,11 @@ bool DecodeMemoryBudget::Acquire(qint64 Bytes, const std::function<bool()> &Stop
 {
     if (Bytes > fCapacity)
         return false;
-    QMutexLocker locker(&fLock);
+    std::unique_lock locker(fLock);
     while (fFree < Bytes) {
         if (Stop && Stop())
             return false;
-        fReleased.wait(&fLock, 50);
+        fReleased.wait_for(locker, std::chrono::milliseconds(50));
     }
     fFree -= Bytes;
     return true;
@@ -169,9 +262,11 @@ bool DecodeMemoryBudget::Acquire(qint64 Bytes, const std::function<bool()> &Stop
 
 void DecodeMemoryBudget::Release(qint64 Bytes)
 {
-    QMutexLocker locker(&fLock);
-    fFree = std::min(fCapacity, fFree + Bytes);
-    fReleased.wakeAll();
+    {
+        const std::lock_guard locker(fLock);
+        fFree = std::min(fCapacity, fFree + Bytes);
+    }
+    fReleased.notify_all();
 }
 
 JpegFrame ReadJpegFrame(QIODevice &Device)
@@ -296,19 +391,18 @@ bool DecodeThumbnail(const QString &FileName, QImage &Target, int Width, int Hei
 
 QStringList FreedesktopThumbnailPaths(const QString &FileName, int Size)
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString cache = ThumbnailCacheFolder();
     if (cache.isEmpty())
         return {};
-    const QByteArray hash = QCryptographicHash::hash(FileUri(FileName).toUtf8(), QCryptographicHash::Md5).toHex();
-    const QString name = QString::fromLatin1(hash) + QStringLiteral(".png");
+    const QString name = ThumbnailName(FileName);
     const std::array<QString, 4> folders{QStringLiteral("normal"), QStringLiteral("large"), QStringLiteral("x-large"),
                                          QStringLiteral("xx-large")};
     QStringList paths;
     const int first = Size <= 128 ? 0 : Size <= 256 ? 1 : Size <= 512 ? 2 : 3;
     for (int i = first; i < int(folders.size()); ++i)
-        paths.append(cache + QStringLiteral("/thumbnails/") + folders[i] + u'/' + name);
+        paths.append(cache + folders[i] + u'/' + name);
     for (int i = first - 1; i >= 0; --i)
-        paths.append(cache + QStringLiteral("/thumbnails/") + folders[i] + u'/' + name);
+        paths.append(cache + folders[i] + u'/' + name);
     return paths;
 }
 
@@ -340,6 +434,45 @@ QImage GetShellThumbnail(const QString &FileName, int Width, int Height)
         return thumbnail.convertToFormat(QImage::Format_ARGB32);
     }
     return {};
+}
+
+QString VideoThumbnailerProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffmpegthumbnailer"));
+}
+
+bool MakeVideoThumbnail(const QString &FileName, int Width, int Height, const std::function<bool()> &Stop)
+{
+    const QFileInfo file(FileName);
+    const QString program = VideoThumbnailerProgram();
+    if (program.isEmpty() || !file.isFile() || ThumbnailCacheFolder().isEmpty())
+        return false;
+    if (ThumbnailFailedBefore(FileName, file))
+        return false;
+    const int wanted = std::max(std::clamp(Width, ShellThumbnailMinimum, ShellThumbnailMaximum),
+                                std::clamp(Height, ShellThumbnailMinimum, ShellThumbnailMaximum));
+    const int size = wanted <= 128 ? 128 : 256;
+    const QString target = FreedesktopThumbnailPaths(FileName, size).first();
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!MakePrivateFolder(folder))
+        return false;
+    // The program writes a file of its own; it becomes the thumbnail only
+    // with the cache's keys added.
+    QTemporaryFile frame(folder + QStringLiteral("/kalvora-XXXXXX.png"));
+    if (!frame.open())
+        return false;
+    frame.close();
+    const bool made = RunToEnd(program,
+                               {QStringLiteral("-i"), file.absoluteFilePath(), QStringLiteral("-o"), frame.fileName(),
+                                QStringLiteral("-s"), QString::number(size), QStringLiteral("-c"), QStringLiteral("png")},
+                               Stop);
+    const QImage poster = made ? QImage(frame.fileName(), "png") : QImage();
+    if (poster.isNull()) {
+        if (made || !(Stop && Stop()))
+            RecordFailedThumbnail(FileName, file);
+        return false;
+    }
+    return StoreCacheThumbnail(poster, target, FileName, file);
 }
 
 bool RenderIconThumbnail(QImage &Target, const QImage &Icon, const QColor &Background)

@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QMutex>
 #include <QSize>
 #include <QString>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class QIODevice;
 
@@ -34,8 +34,9 @@ public:
 private:
     const qint64 fCapacity;
     qint64 fFree;
-    QMutex fLock;
-    QWaitCondition fReleased;
+    // The standard library's lock, which ThreadSanitizer sees into.
+    std::mutex fLock;
+    std::condition_variable fReleased;
 };
 
 // Memory taken from a budget until this object goes.
@@ -103,6 +104,17 @@ QStringList FreedesktopThumbnailPaths(const QString &FileName, int Size);
 // Height are clamped to 52 ... 256 to choose the cache folder. A null image
 // when there is none.
 QImage GetShellThumbnail(const QString &FileName, int Width, int Height);
+
+// Where ffmpegthumbnailer is installed, makes a video's poster frame and
+// stores it in the freedesktop thumbnail cache as file managers do (a PNG
+// of 128 or 256 pixels, the one closest to Width x Height clamped to
+// 52 ... 256, with the file's URI and modification time), so that
+// GetShellThumbnail finds it from then on. A video the program cannot
+// read is recorded in the cache's "fail" folder and not tried again until
+// it changes. False when there is no poster frame; Stop ends the program.
+bool MakeVideoThumbnail(const QString &FileName, int Width, int Height, const std::function<bool()> &Stop = {});
+// The program that MakeVideoThumbnail runs; empty when it is not installed.
+QString VideoThumbnailerProgram();
 
 // Fills Target with Background, draws a dotted frame and the icon centred,
 // scaled down only when it is larger than Target. False for a null icon.

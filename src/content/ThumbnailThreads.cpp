@@ -1,5 +1,6 @@
 #include "content/ThumbnailThreads.h"
 
+#include "content/ThreadHandOver.h"
 #include "content/ThumbnailImages.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@ public:
         : QEvent(EventType(WM_THUMB_QUEUE_FILE)), fFile(std::move(File))
     {
     }
+    // Also an event that was never delivered is freed by the thread that took it.
+    ~TThumbQueueFileEvent() override { HandOverFrom(this); }
     std::unique_ptr<TThumbFileInfoData> TakeFile() { return std::move(fFile); }
 
 private:
@@ -28,6 +31,7 @@ private:
 class TThumbWorkerDoneEvent : public QEvent {
 public:
     explicit TThumbWorkerDoneEvent(quint64 Serial) : QEvent(EventType(WM_THUMB_WORKER_DONE)), fSerial(Serial) {}
+    ~TThumbWorkerDoneEvent() override { HandOverFrom(this); }
     quint64 Serial() const { return fSerial; }
 
 private:
@@ -39,6 +43,11 @@ private:
 TThumbReadyEvent::TThumbReadyEvent(std::unique_ptr<TThumbPacket> Packet)
     : QEvent(EventType(WM_THUMB_READY)), fPacket(std::move(Packet))
 {
+}
+
+TThumbReadyEvent::~TThumbReadyEvent()
+{
+    HandOverFrom(this);
 }
 
 TThumbnailThread::TThumbnailThread(TThumbnailThreadSettings Settings) : FSettings(std::move(Settings))
@@ -53,9 +62,15 @@ void TThumbnailThread::run()
     } catch (...) {
         FThumbnailPacket.reset();
     }
-    if (FThumbnailPacket && !isInterruptionRequested())
-        QCoreApplication::postEvent(FSettings.TargetHandle, new TThumbReadyEvent(std::move(FThumbnailPacket)));
-    QCoreApplication::postEvent(FSettings.ThumbnailerControlThreadHandle, new TThumbWorkerDoneEvent(FSettings.Serial));
+    if (FThumbnailPacket && !isInterruptionRequested()) {
+        auto *ready = new TThumbReadyEvent(std::move(FThumbnailPacket));
+        HandOverTo(ready);
+        QCoreApplication::postEvent(FSettings.TargetHandle, ready);
+    }
+    auto *done = new TThumbWorkerDoneEvent(FSettings.Serial);
+    HandOverTo(done);
+    HandOverTo(this);
+    QCoreApplication::postEvent(FSettings.ThumbnailerControlThreadHandle, done);
 }
 
 void TThumbnailThread::MakeThumbnail()
@@ -83,7 +98,11 @@ void TThumbnailThread::MakeThumbnail()
     }
     if (stop())
         return;
-    const QImage desktop = GetShellThumbnail(FSettings.FileName, width, height);
+    QImage desktop = GetShellThumbnail(FSettings.FileName, width, height);
+    if (desktop.isNull() && FSettings.Video && MakeVideoThumbnail(FSettings.FileName, width, height, stop))
+        desktop = GetShellThumbnail(FSettings.FileName, width, height);
+    if (stop())
+        return;
     if (!desktop.isNull()) {
         packet.Thumbnail = FitBitmapToSize(desktop, width, height, background);
         packet.AcquiredThumbnail = true;
@@ -99,6 +118,7 @@ public:
 
     bool event(QEvent *Event) override
     {
+        HandOverFrom(Event);
         switch (int(Event->type())) {
         case WM_THUMB_QUEUE_FILE:
         case WM_THUMB_WORKER_DONE:
@@ -154,6 +174,7 @@ void TThumbnailThreadControl::Stop()
     Post(new QEvent(EventType(WM_THUMB_STOP)));
     fStopped = true;
     wait();
+    HandOverFrom(this);
 }
 
 void TThumbnailThreadControl::Post(QEvent *Event)
@@ -163,6 +184,7 @@ void TThumbnailThreadControl::Post(QEvent *Event)
         delete Event;
         return;
     }
+    HandOverTo(Event);
     QCoreApplication::postEvent(mailbox, Event);
 }
 
@@ -177,6 +199,7 @@ void TThumbnailThreadControl::run()
     TerminateWorkers();
     DropQueue();
     fMailbox = nullptr;
+    HandOverTo(this);
 }
 
 void TThumbnailThreadControl::HandleEvent(QEvent *Event)
@@ -224,6 +247,7 @@ void TThumbnailThreadControl::StartWaitingWorkers()
         settings.ThumbnailWidth = FSettings.ThumbnailWidth;
         settings.ThumbnailHeight = FSettings.ThumbnailHeight;
         settings.Icon = file->Icon;
+        settings.Video = file->Video;
         settings.Budget = &FBudget;
         FThreadList.push_back(std::make_unique<TThumbnailThread>(std::move(settings)));
         FThreadList.back()->start();
@@ -238,6 +262,7 @@ void TThumbnailThreadControl::WorkerDone(quint64 Serial)
     if (found == FThreadList.end())
         return;
     (*found)->wait();
+    HandOverFrom(found->get());
     FThreadList.erase(found);
 }
 
@@ -245,8 +270,10 @@ void TThumbnailThreadControl::TerminateWorkers()
 {
     for (const auto &worker : FThreadList)
         worker->requestInterruption();
-    for (const auto &worker : FThreadList)
+    for (const auto &worker : FThreadList) {
         worker->wait();
+        HandOverFrom(worker.get());
+    }
     FThreadList.clear();
 }
 

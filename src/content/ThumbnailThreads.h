@@ -44,6 +44,7 @@ struct TThumbPacket {
 class TThumbReadyEvent : public QEvent {
 public:
     explicit TThumbReadyEvent(std::unique_ptr<TThumbPacket> Packet);
+    ~TThumbReadyEvent() override;
     std::unique_ptr<TThumbPacket> TakePacket() { return std::move(fPacket); }
 
 private:
@@ -57,6 +58,7 @@ struct TThumbFileInfoData {
     quint32 ListingID = 0;
     QColor BackgroundColor;
     QImage Icon; // the file type's icon, drawn when nothing better is found
+    bool Video = false; // a poster frame may be made for the desktop's cache
 };
 
 struct TThumbnailControlThreadSettings {
@@ -80,11 +82,12 @@ struct TThumbnailThreadSettings {
     int ThumbnailWidth = 160;
     int ThumbnailHeight = 120;
     QImage Icon;
+    bool Video = false;
     DecodeMemoryBudget *Budget = nullptr;
 };
 
-// A worker: the decoded picture, else the desktop's cached thumbnail, else
-// the type icon. Asked to stop, it posts no result. It always reports its
+// A worker: the decoded picture, else the desktop's cached thumbnail (for a
+// video made first when ffmpegthumbnailer is installed), else the type icon. Asked to stop, it posts no result. It always reports its
 // end to the control, which then joins and deletes it.
 class TThumbnailThread : public QThread {
 public:

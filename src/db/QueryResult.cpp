@@ -209,6 +209,10 @@ QueryResult::QueryResult(ResultSet rows)
         const QString key = m_rows->columnNames[c].toLower();
         if (!m_columns.contains(key))
             m_columns.insert(key, c);
+        // A name asked for as the result spells it is found without
+        // lowering its letters first.
+        if (m_columns.value(key) == c)
+            m_exactColumns.insert(m_rows->columnNames[c], c);
     }
 }
 
@@ -243,12 +247,14 @@ FieldValue QueryResult::field(const QString &name) const
     return field(fieldIndex(name));
 }
 
+// A name spelt as the result spells it is found without lowering it.
 int QueryResult::fieldIndex(const QString &name) const
 {
-    const auto it = m_columns.constFind(name.toLower());
-    if (it == m_columns.constEnd())
-        throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
-    return *it;
+    if (const auto exact = m_exactColumns.constFind(name); exact != m_exactColumns.constEnd())
+        return *exact;
+    if (const auto lowered = m_columns.constFind(name.toLower()); lowered != m_columns.constEnd())
+        return *lowered;
+    throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
 }
 
 FieldValue QueryResult::field(int index) const

@@ -71,7 +71,8 @@ private:
     friend class FieldTexts;
 
     std::shared_ptr<const ResultSet> m_rows;
-    QHash<QString, int> m_columns;
+    QHash<QString, int> m_columns; // by the lowered name
+    QHash<QString, int> m_exactColumns; // by the name as the result spells it
     int m_row = 0;
 };
 

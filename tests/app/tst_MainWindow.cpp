@@ -1,3 +1,4 @@
+#include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
 
 #include "app/Main.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void pageSwitching_data();
     void pageSwitching();
     void clickingThePressedButtonChangesNothing();
+    void contentPageWantsAnOrder();
     void windowStyleFromSettings_data();
     void windowStyleFromSettings();
     void windowStyleStoredAtExit_data();
@@ -142,8 +144,6 @@ void MainWindowTest::pageSwitching_data()
     QTest::addColumn<QString>("groupBoxCaption");
     QTest::newRow("orders") << PageId::Orders << QStringLiteral("GroupBoxOrders") << QStringLiteral(" Orders: ");
     QTest::newRow("invoices") << PageId::Invoices << QStringLiteral("GroupBoxInvoices") << QStringLiteral(" Invoices: ");
-    QTest::newRow("content") << PageId::ContentManager << QStringLiteral("GroupBoxContentManager")
-                             << QStringLiteral(" Order Contents: ");
     QTest::newRow("expenditure") << PageId::Expenditure << QStringLiteral("GroupBoxExpenditure")
                                  << QStringLiteral(" Expenditure: ");
     QTest::newRow("reporting") << PageId::Reporting << QStringLiteral("GroupBoxReporting")
@@ -190,6 +190,24 @@ void MainWindowTest::clickingThePressedButtonChangesNothing()
     QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(PageId::Invoices)});
     window.showPage(PageId::Invoices);
     QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(PageId::Invoices)});
+}
+
+// The Order Content Manager comes to the front, finds no order selected on
+// the Orders page and sends the user there.
+void MainWindowTest::contentPageWantsAnOrder()
+{
+    TFormMain &window = makeWindow();
+    window.show();
+    ScriptedMessageBoxes messages;
+    QSignalSpy broughtToFront(window.page(PageId::ContentManager), &Page::broughtToFront);
+    QTest::mouseClick(window.pageButton(PageId::ContentManager), Qt::LeftButton);
+    QCOMPARE(broughtToFront.size(), 1);
+    QCOMPARE(window.page(PageId::ContentManager)->objectName(), QStringLiteral("GroupBoxContentManager"));
+    QCOMPARE(window.page(PageId::ContentManager)->title(), QStringLiteral(" Order Contents: "));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Please select an order first!")});
+    QCOMPARE(messages.requests().first().kind, MessageKind::Warning);
+    QCOMPARE(window.currentPage(), PageId::Orders);
+    QCOMPARE(pressedButtons(window), QList<QToolButton *>{window.pageButton(PageId::Orders)});
 }
 
 void MainWindowTest::windowStyleFromSettings_data()

@@ -14,11 +14,17 @@
 #include "db/ui/CreateDatabase.h"
 #include "db/ui/EditItemTypes.h"
 #include "db/ui/ExpenditureEditItemTypes.h"
+#include "pages/ExpenditurePage.h"
+#include "reports/ui/ReportingPage.h"
 #include "shell/AboutBox.h"
 #include "shell/DialogStartupError.h"
 #include "shell/LinkLabel.h"
+#include "shell/ListerView.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -72,6 +78,7 @@ private Q_SLOTS:
     void creationDialogIsMadeOnceAndKept();
     void catalogueMenuItemsShowTheEditorsAndThePagesRefill();
     void settingsDialogReachesThePagesThroughTheMainWindow();
+    void expenditureItemsReachTheExpenditureAndReportingPages();
 };
 
 void StartUpTest::firstStartCreatesTheDatabaseAndNextStartIsClean()
@@ -223,6 +230,38 @@ void StartUpTest::settingsDialogReachesThePagesThroughTheMainWindow()
     QCOMPARE(lists.count(), 2);
     QCOMPARE(thumbnails.count(), 1);
     QVERIFY(dialogs.errorTexts().isEmpty());
+}
+
+void StartUpTest::expenditureItemsReachTheExpenditureAndReportingPages()
+{
+    ScriptedDialogs dialogs;
+    {
+        ProgramWindows windows; // the database exists since the first test
+        TFormMain &main = windows.mainWindow();
+        windows.showMainWindow();
+        dialogs.expect<TFormExpenditureEditItemTypes>([](TFormExpenditureEditItemTypes &editor) {
+            editor.ButtonAddTaviskItems->click();
+            editor.ButtonOK->click();
+            return editor.result();
+        });
+        main.EditExpenditureItemTypes1->trigger();
+        auto *expenditure = static_cast<ExpenditurePage *>(main.page(PageId::Expenditure));
+        QCOMPARE(expenditure->ListBoxExpenditureItemTypes->count(), 22);
+        QCOMPARE(expenditure->ListBoxExpenditureItemTypes->item(21)->text(), u"CD"_s);
+
+        auto *reporting = static_cast<ReportingPage *>(main.page(PageId::Reporting));
+        reporting->RadioButtonReportingExpenditureItems->click();
+        reporting->ButtonGenerateReport->click();
+        QCOMPARE(reporting->ListViewReporting->listerModel()->rowCount(), 24);
+        QCOMPARE(reporting->ListViewReporting->text(0, 0), u"Papír 10 x 15"_s);
+        QCOMPARE(reporting->ListViewReporting->text(23, 0), u"Sum Total"_s);
+
+        // The filter choice is kept for the next start.
+        expenditure->setFilterBy(ExpenditurePage::ThisMonth);
+    }
+    ProgramWindows next;
+    QCOMPARE(static_cast<ExpenditurePage *>(next.mainWindow().page(PageId::Expenditure))->filterBy(),
+             int(ExpenditurePage::ThisMonth));
 }
 
 KALVORA_TEST_MAIN(StartUpTest)

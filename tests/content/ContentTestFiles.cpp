@@ -190,3 +190,68 @@ QByteArray JpegWithExif(const QByteArray &tiff, const QImage &picture)
 }
 
 } // namespace contenttest
+
+namespace contenttest {
+
+namespace {
+
+void AppendLittle32(QByteArray &data, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        data.append(char((value >> (8 * i)) & 0xff));
+}
+
+void AppendLittle16(QByteArray &data, quint16 value)
+{
+    data.append(char(value & 0xff)).append(char(value >> 8));
+}
+
+QByteArray Chunk(const char *fourcc, const QByteArray &body)
+{
+    QByteArray chunk(fourcc, 4);
+    AppendLittle32(chunk, quint32(body.size()));
+    chunk.append(body);
+    if (body.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+QByteArray List(const char *kind, const QByteArray &body)
+{
+    return Chunk("LIST", QByteArray(kind, 4) + body);
+}
+
+} // namespace
+
+QByteArray MotionJpegAvi(const QImage &frame, int frames)
+{
+    const QByteArray jpeg = EncodeImage(frame, "JPEG", 85);
+    const quint32 width = quint32(frame.width());
+    const quint32 height = quint32(frame.height());
+    QByteArray main;
+    for (const quint32 value : {40000u, 0u, 0u, 0x10u, quint32(frames), 0u, 1u, quint32(jpeg.size() + 8), width, height,
+                                0u, 0u, 0u, 0u})
+        AppendLittle32(main, value);
+    QByteArray stream("vidsMJPG", 8);
+    for (const quint32 value : {0u, 0u, 0u, 1u, 25u, 0u, quint32(frames), quint32(jpeg.size() + 8), 0xffffffffu, 0u})
+        AppendLittle32(stream, value);
+    for (const quint16 value : {quint16(0), quint16(0), quint16(width), quint16(height)})
+        AppendLittle16(stream, value);
+    QByteArray format;
+    AppendLittle32(format, 40);
+    AppendLittle32(format, width);
+    AppendLittle32(format, height);
+    AppendLittle16(format, 1);
+    AppendLittle16(format, 24);
+    format.append("MJPG", 4);
+    for (const quint32 value : {width * height * 3, 0u, 0u, 0u, 0u})
+        AppendLittle32(format, value);
+    const QByteArray header =
+        List("hdrl", Chunk("avih", main) + List("strl", Chunk("strh", stream) + Chunk("strf", format)));
+    QByteArray movie;
+    for (int i = 0; i < frames; ++i)
+        movie.append(Chunk("00dc", jpeg));
+    return Chunk("RIFF", QByteArray("AVI ", 4) + header + List("movi", movie));
+}
+
+} // namespace contenttest

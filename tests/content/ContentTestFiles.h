@@ -60,4 +60,7 @@ private:
 // A real JPEG of the given picture with an APP1 "Exif" segment holding Tiff.
 QByteArray JpegWithExif(const QByteArray &tiff, const QImage &picture = QImage());
 
+// A short motion-JPEG video in an AVI container, every frame the picture.
+QByteArray MotionJpegAvi(const QImage &frame, int frames = 3);
+
 } // namespace contenttest

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace contenttest;
@@ -553,6 +554,64 @@ private Q_SLOTS:
         QVERIFY(result.Succeeded());
         QCOMPARE(result.Changes.RemovedItems, QList<int>({top}));
         QCOMPARE(content.CategoryItems(1).size(), 1);
+    }
+
+    void namesThatAreNotText()
+    {
+        Make(QStringLiteral("70/Drafts/fine.jpg"));
+        Make(QStringLiteral("70/Drafts/two\nlines.jpg"), "line break");
+        // Bytes that are not UTF-8 cannot become a file name in text.
+        const QByteArray raw = QFile::encodeName(Data(QStringLiteral("70/Drafts/"))) + "bad\xff\xfe.jpg";
+        const int handle = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(handle >= 0);
+        ::close(handle);
+        QDir().mkpath(Data(QStringLiteral("70/Published")));
+
+        OrderContent content(m_data->path());
+        const ContentResult result = content.ListOrderContent(70);
+        QVERIFY(result.Listed);
+        QCOMPARE(Captions(content, 0), QStringList({QStringLiteral("fine.jpg"), QStringLiteral("two\nlines.jpg")}));
+        QCOMPARE(result.Status, ContentStatus::Failed);
+        QCOMPARE(result.Failures.size(), 1);
+        QVERIFY(result.Failures.first().Message.contains(QStringLiteral("not valid UTF-8")));
+        QVERIFY(result.Failures.first().Message.contains(QStringLiteral("Drafts/bad\uFFFD\uFFFD.jpg")));
+
+        // The name with a line break moves like any other.
+        const int twoLines = ItemWithPath(content, Data(QStringLiteral("70/Drafts/two\nlines.jpg")));
+        QVERIFY(content.MoveContentItems({twoLines}, 1).Succeeded());
+        QCOMPARE(ReadFile(Data(QStringLiteral("70/Published/two\nlines.jpg"))), QByteArray("line break"));
+        QCOMPARE(::access(raw.constData(), F_OK), 0);
+        ::unlink(raw.constData());
+    }
+
+    void failedMoveLeavesTheFileWhereItWas()
+    {
+        OrderContent content = ListedOrder57();
+        const int top = ItemWithPath(content, Data(QStringLiteral("57/Drafts/a.jpg")));
+        // The target folder went away and a file took its name.
+        QVERIFY(QDir(Data(QStringLiteral("57/Published"))).removeRecursively());
+        QVERIFY(WriteFile(Data(QStringLiteral("57/Published")), "in the way"));
+        const ContentResult result = content.MoveContentItems({top}, 1);
+        QCOMPARE(result.Status, ContentStatus::Failed);
+        QCOMPARE(result.Failures.size(), 1);
+        QVERIFY(result.Failures.first().Message.startsWith(QStringLiteral("Error while copying file:\r\n")
+                                                           + Data(QStringLiteral("57/Drafts/a.jpg"))
+                                                           + QStringLiteral("\r\nto:\r\n")));
+        QCOMPARE(ReadFile(Data(QStringLiteral("57/Drafts/a.jpg"))), QByteArray("top"));
+        QCOMPARE(content.Item(top)->CategoryID, 0);
+        QCOMPARE(content.Item(top)->FilePath, Data(QStringLiteral("57/Drafts/a.jpg")));
+    }
+
+    void forgettingTheListing()
+    {
+        OrderContent content = ListedOrder57();
+        QVERIFY(content.ClearListing());
+        QVERIFY(content.CurrentOrderContentIDListed().isEmpty());
+        QVERIFY(content.Items().isEmpty());
+        QVERIFY(content.Categories().isEmpty());
+        // The next listing numbers the categories from 0 again.
+        QVERIFY(content.ListOrderContent(57).Listed);
+        QCOMPARE(content.Categories().first().ID, 0);
     }
 
     void totals()

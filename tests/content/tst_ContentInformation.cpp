@@ -310,6 +310,19 @@ private Q_SLOTS:
         QTest::newRow("PNG") << EncodeImage(picture, "PNG") << QStringLiteral("picture.png") << false;
         QTest::newRow("text named .jpg") << QByteArray("not a picture") << QStringLiteral("text.jpg") << false;
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("empty.jpg") << false;
+        // Damaged data leaves the list empty; a picture cut off in its image
+        // data still has whole headers and simply no EXIF.
+        TiffWriter tiff(false, 64);
+        tiff.Directory(8, 1, 0);
+        tiff.Entry(8, 0, 0x0112, 3, 1, 6);
+        const QByteArray withExif = JpegWithExif(tiff.Data(), picture);
+        QTest::newRow("EXIF segment cut off") << withExif.left(40) << QStringLiteral("cut.jpg") << false;
+        QByteArray badHeader = withExif;
+        badHeader.replace(badHeader.indexOf("II*"), 3, "XX?");
+        QTest::newRow("EXIF segment without a TIFF header") << badHeader << QStringLiteral("bad.jpg") << false;
+        QTest::newRow("start of image only") << QByteArray("\xff\xd8", 2) << QStringLiteral("soi.jpg") << false;
+        QTest::newRow("cut off in the picture data") << jpeg.left(jpeg.size() - 20) << QStringLiteral("short.jpg")
+                                                     << true;
     }
 
     void filesWithoutExif()

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -447,6 +448,156 @@ private Q_SLOTS:
         QCOMPARE(received.Packets.size(), 1);
         QCOMPARE(received.Packets.first().Thumbnail.size(), QSize(300, 200));
         thumbnails.reset();
+    }
+
+    void damagedCacheFileIsOnlyRead()
+    {
+        const auto thumbnails = Started();
+        const QString picture = Save(QStringLiteral("foreign/photo.png"), EncodeImage(Filled(64, 48, Qt::blue), "PNG"));
+        const QByteArray damaged = QByteArray("ID3\x03\x00\x00", 6) + QByteArray(300, '\xff');
+        const QString cache = Save(QStringLiteral("foreign/Thumbs Quillanex.db"), damaged);
+        QFile::setPermissions(cache, QFile::ReadOwner);
+        const QDateTime modified = QFileInfo(cache).lastModified();
+        bool queued = false;
+        QCOMPARE(thumbnails->ContentItemThumbnail(picture, 0, &queued), thumbnails->GeneratingBitmap());
+        QVERIFY(queued);
+        // The other program's file stays as it was.
+        QCOMPARE(ReadFile(cache), damaged);
+        QCOMPARE(QFileInfo(cache).lastModified(), modified);
+        QCOMPARE(QFileInfo(cache).permissions() & (QFile::WriteOwner | QFile::ReadOwner), QFile::ReadOwner);
+    }
+
+    void videoPosterFrame()
+    {
+        if (VideoThumbnailerProgram().isEmpty())
+            QSKIP("ffmpegthumbnailer is not installed");
+        auto thumbnails = Started();
+        Received received;
+        Collect(*thumbnails, received);
+        const QString movie = Save(QStringLiteral("video/holiday.avi"), MotionJpegAvi(Filled(320, 240, Qt::darkGreen)));
+        const QString broken = Save(QStringLiteral("video/broken.mp4"), QByteArray(4096, 'b'));
+        thumbnails->ContentItemThumbnail(movie, 0);
+        thumbnails->ContentItemThumbnail(broken, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.Packets.size(), 2, 60000);
+
+        // The poster frame, fitted: 160 x 120 from the 256 x 192 the cache keeps.
+        const QImage poster = received.Find(0)->Thumbnail;
+        QCOMPARE(poster.size(), QSize(160, 120));
+        QVERIFY(Near(poster.pixel(80, 60), Qt::darkGreen, 12));
+        QVERIFY(Near(poster.pixel(2, 2), Qt::darkGreen, 12));
+        // Stored as the desktop's file managers store it.
+        const QString stored = FreedesktopThumbnailPaths(movie, 256).first();
+        QVERIFY(stored.contains(u"/thumbnails/large/"));
+        QImage cached(stored, "png");
+        QCOMPARE(cached.size(), QSize(256, 192));
+        QCOMPARE(cached.text(QStringLiteral("Thumb::URI")), QString::fromLatin1(QUrl::fromLocalFile(movie).toEncoded()));
+        QCOMPARE(cached.text(QStringLiteral("Thumb::MTime")),
+                 QString::number(QFileInfo(movie).lastModified().toSecsSinceEpoch()));
+        QCOMPARE(QFileInfo(stored).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(QDir(QFileInfo(stored).absolutePath()).entryList(QDir::Files).size(), 1);
+
+        // A video the program cannot read: its type picture, and the failure
+        // is remembered so the program does not run for it again.
+        const QImage icon = received.Find(1)->Thumbnail;
+        QCOMPARE(icon.size(), QSize(160, 120));
+        QCOMPARE(icon.pixel(0, 0), FrameColour);
+        const QString failed = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                               + QStringLiteral("/thumbnails/fail/kalvora/")
+                               + QFileInfo(FreedesktopThumbnailPaths(broken, 256).first()).fileName();
+        QVERIFY(QFileInfo::exists(failed));
+        QElapsedTimer again;
+        again.start();
+        QVERIFY(!MakeVideoThumbnail(broken, 160, 120));
+        QVERIFY(again.elapsed() < 1000);
+        thumbnails.reset();
+    }
+
+    // Every file of a listing ends with a picture of exactly the thumbnail
+    // size: decoded, from the desktop's cache, or the type icon, also for
+    // damaged and strange files and one that goes while it waits.
+    void everyFileGetsAThumbnailOfTheSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("160 x 120") << QSize(160, 120);
+        QTest::newRow("300 x 200") << QSize(300, 200);
+    }
+
+    void everyFileGetsAThumbnailOfTheSize()
+    {
+        QFETCH(QSize, size);
+        auto thumbnails = Started(size.width(), size.height());
+        Received received;
+        Collect(*thumbnails, received);
+        const QString folder = QStringLiteral("hundred-%1/").arg(size.width());
+        const QByteArray jpeg = Jpeg(QuarterImage(800, 600));
+        QStringList files;
+        for (int i = 0; i < 100; ++i) {
+            QString name;
+            QByteArray data;
+            switch (i % 10) {
+            case 0: name = QStringLiteral("photo %1.jpg"); data = jpeg; break;
+            case 1: name = QStringLiteral("exif %1.jpg"); data = JpegWithExif(ExifBlock(8, Jpeg(QuarterImage(160, 120))), QuarterImage(400, 300)); break;
+            case 2: name = QStringLiteral("damaged %1.jpg"); data = jpeg.left(jpeg.size() / 3); break;
+            case 3: name = QStringLiteral("empty %1.jpg"); break;
+            case 4: name = QStringLiteral("thin %1.png"); data = EncodeImage(Filled(1, 20000, Qt::red), "PNG"); break;
+            case 5: name = QStringLiteral("line\nbreak %1.png"); data = EncodeImage(QuarterImage(300, 200), "PNG"); break;
+            case 6: name = QStringLiteral("clip %1.mkv"); data = QByteArray(1024, 'm'); break;
+            case 7: name = QStringLiteral("notes %1.txt"); data = "text"; break;
+            case 8: name = QStringLiteral("gone %1.png"); data = EncodeImage(QuarterImage(300, 200), "PNG"); break;
+            default: name = QStringLiteral("no type %1"); data = QByteArray(10, '\0'); break;
+            }
+            files.append(Save(folder + name.arg(i), data));
+        }
+        int immediate = 0;
+        for (int i = 0; i < files.size(); ++i) {
+            bool queued = false;
+            const QImage shown = thumbnails->ContentItemThumbnail(files[i], i, &queued);
+            QCOMPARE(shown.size(), size);
+            immediate += queued ? 0 : 1;
+            if (i % 10 == 8)
+                QFile::remove(files[i]);
+        }
+        // The EXIF thumbnails came at once; everything else comes from a worker.
+        QCOMPARE(immediate, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(received.Packets.size(), 90, 120000);
+        for (const TThumbPacket &packet : std::as_const(received.Packets)) {
+            QVERIFY2(packet.AcquiredThumbnail, qPrintable(packet.FileName));
+            QCOMPARE(packet.Thumbnail.size(), size);
+        }
+        // The 1 x 20,000 picture stays a visible line.
+        const TThumbPacket *thin = received.Find(4);
+        QVERIFY(thin);
+        const QRect line = PictureArea(thin->Thumbnail);
+        QCOMPARE(line.size(), QSize(1, size.height()));
+        QVERIFY(Near(thin->Thumbnail.pixel(line.left(), size.height() / 2), Qt::red));
+        thumbnails.reset();
+    }
+
+    // Cancelling a listing and ending the threads while workers decode
+    // leaves nothing behind (run under the address and thread sanitizers).
+    void cancellingWhileWorkersRun()
+    {
+        auto thumbnails = Started();
+        Received received;
+        Collect(*thumbnails, received);
+        const QString picture = Save(QStringLiteral("cancel/big.png"), EncodeImage(QuarterImage(1800, 1200), "PNG"));
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 40; ++i)
+                thumbnails->ContentItemThumbnail(picture, round * 100 + i);
+            QTRY_VERIFY_WITH_TIMEOUT(thumbnails->Control()->ActiveWorkers() > 0, 10000);
+            const quint32 current = thumbnails->BeginListing();
+            QTRY_COMPARE_WITH_TIMEOUT(thumbnails->Control()->QueuedFiles(), 0, 10000);
+            QCoreApplication::sendPostedEvents();
+            for (const TThumbPacket &packet : std::as_const(received.Packets))
+                QVERIFY(packet.ListingID < current);
+            received.Packets.clear();
+        }
+        for (int i = 0; i < 40; ++i)
+            thumbnails->ContentItemThumbnail(picture, 500 + i);
+        QTRY_VERIFY_WITH_TIMEOUT(thumbnails->Control()->ActiveWorkers() > 0, 10000);
+        thumbnails.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void jpegScaledDecodeSizes_data()

@@ -1,0 +1,90 @@
+#include "ReportPageParts.h"
+
+#include "config/ProgramSettings.h"
+#include "money/NumberFormat.h"
+#include "shell/MessageBox.h"
+#include "shell/ProgressWindow.h"
+
+#include <QDateEdit>
+#include <QLocale>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+RowProgress ProgressWindowRows()
+{
+    auto shown = std::make_shared<bool>(false);
+    return {[shown](int total, const QString &text) {
+                *shown = progressWanted(total);
+                if (*shown)
+                    ProgressBegin(total, text);
+            },
+            [shown] {
+                if (*shown)
+                    ProgressStep();
+            },
+            [shown] {
+                *shown = false;
+                ProgressEnd();
+            }};
+}
+
+QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent)
+{
+    auto *picker = new QDateEdit(QDate::currentDate(), parent);
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(ShortDateFormat(QLocale()));
+    if (!hint.isEmpty())
+        picker->setToolTip(hint);
+    return picker;
+}
+
+PrintoutStudioDetails PrintoutStudio(const ProgramSettings &settings)
+{
+    const StudioDetails &studio = settings.studioDetails();
+    PrintoutStudioDetails printout;
+    printout.Name = studio.Name;
+    printout.CompanyName = studio.CompanyName;
+    printout.ContactName = studio.ContactName;
+    printout.Address = studio.Address;
+    printout.City = studio.City;
+    printout.PostalCode = studio.PostalCode.trimmed().toInt();
+    printout.State = studio.State;
+    printout.Telephone = studio.Telephone;
+    printout.Mobile = studio.Mobile;
+    printout.Fax = studio.Fax;
+    printout.Email = studio.Email;
+    printout.HomePage = studio.HomePage;
+    printout.AdditionalInformation = studio.AdditionalInformation;
+    printout.OrderPrintNote = studio.OrderPrintNote;
+    printout.InvoiceNumberPrefix = studio.InvoiceNumberPrefix;
+    return printout;
+}
+
+PrintoutStudioLogo PrintoutLogo(const ProgramSettings &settings)
+{
+    return {settings.studioLogo().Picture, settings.studioLogo().MIMEType};
+}
+
+PrintingLanguage LoadPrintingLanguage(const ProgramSettings &settings, QWidget *parent)
+{
+    if (settings.printingLanguage().isEmpty())
+        return PrintingLanguage();
+    PrintingLanguage language = PrintingLanguage::fromFile(settings.printingLanguageFileName());
+    if (!language.isComplete())
+        MessageBox::warning(parent, language.problem());
+    return language;
+}
+
+bool CheckReportInterval(QDate start, QDate end, QWidget *parent)
+{
+    if (end >= start)
+        return true;
+    const QString format = ShortDateFormat(QLocale());
+    MessageBox::warning(parent, u"The interval ends ("_s + QLocale().toString(end, format)
+                                    + u") before it starts ("_s + QLocale().toString(start, format)
+                                    + u"). Please choose an end date on or after the start date."_s);
+    return false;
+}

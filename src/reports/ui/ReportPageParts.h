@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reports/ReportingProgress.h"
+#include "reports/StudioHeader.h"
+
+#include <QDate>
+#include <QString>
+
+class ProgramSettings;
+class QDateEdit;
+class QWidget;
+
+// What the Reporting and Charts pages share.
+
+// The progress window for long reads: shown above 100 rows.
+RowProgress ProgressWindowRows();
+
+// A date picker with a calendar, showing dates in the user's short format.
+QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent);
+
+// The studio details of the settings as the printouts read them.
+PrintoutStudioDetails PrintoutStudio(const ProgramSettings &settings);
+PrintoutStudioLogo PrintoutLogo(const ProgramSettings &settings);
+
+// The printing language of the settings. A chosen file that cannot be read
+// whole is reported to the user; its missing texts are the built-in English
+// ones.
+PrintingLanguage LoadPrintingLanguage(const ProgramSettings &settings, QWidget *parent);
+
+// Checks an interval before a report or chart runs: an end before the start
+// is reported to the user; returns whether the interval can be used.
+bool CheckReportInterval(QDate start, QDate end, QWidget *parent);

@@ -1,0 +1,260 @@
+#include "ReportsDatabase.h"
+#include "TestEnvironment.h"
+
+#include "money/MoneyErrors.h"
+#include "money/NumberFormat.h"
+#include "reports/Reporting.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using Line = ReportsDatabase::Line;
+using Rows = QList<QStringList>;
+
+const QList<ReportCatalogueItem> PriceList{
+    {u"1"_s, u"Portrait session"_s}, {u"2"_s, u"Album"_s}, {u"3"_s, u"Frame"_s}};
+const QList<ReportCatalogueItem> ExpenditureItems{{u"1"_s, u"Paper"_s}, {u"2"_s, u"Ink"_s}, {u"3"_s, u"Frames"_s}};
+
+QDateTime At(int day, int hour = 12, int minute = 0, int second = 0, int ms = 0)
+{
+    return ReportsDatabase::at(2024, 3, day, hour, minute, second, ms);
+}
+
+Money M(double amount)
+{
+    return ReportsDatabase::money(amount);
+}
+
+// The interval from 00:00 of 10 March to 23:59:59.999 of 12 March 2024.
+ReportInterval MarchTenthToTwelfth()
+{
+    const DayInterval days = DaysInterval(QDate(2024, 3, 10), QDate(2024, 3, 12));
+    return {true, days.start, days.end};
+}
+
+} // namespace
+
+// The ordered items and expenditure reports on a small database whose every
+// figure is worked out by hand below.
+class TestReporting : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void orderedItems_data();
+    void orderedItems();
+    void expenditureItems_data();
+    void expenditureItems();
+    void amountsInACommaLocale();
+    void emptyCatalogueSumsEverythingAsMiscellaneous();
+    void missingLinesTableEndsWithTheServersMessage();
+    void hugeAmountsThrowInsteadOfWrapping();
+    void longReadsReportProgress();
+
+private:
+    std::unique_ptr<ReportsDatabase> m_db;
+};
+
+void TestReporting::initTestCase()
+{
+    m_db = std::make_unique<ReportsDatabase>();
+    ReportsDatabase &db = *m_db;
+    // Counted, dated inside 10..12 March, invoiced there.
+    const qint32 o1 = db.addOrder(At(11, 10), 2, true, {{u"1"_s, 3, M(10), 27, 10}});
+    db.addInvoice(o1, At(11, 10, 5), u"Normal"_s);
+    const qint32 o2 = db.addOrder(At(11, 11), 1, false, {{u"2"_s, 1, M(20), 5, std::nullopt},
+                                                         {u"9"_s, 2, M(7.5), 27, 0}}); // item 9 left the list
+    db.addInvoice(o2, At(11, 11, 5), u"Normal"_s);
+    // Never printed.
+    db.addOrder(At(11, 12), 1, true, {{u"1"_s, 5, M(100), 0, 0}});
+    // Printed and cancelled.
+    const qint32 o4 = db.addOrder(At(11, 13), 1, true, {{u"2"_s, 4, M(10), 0, 0}});
+    db.addInvoice(o4, At(11, 13, 1), u"Normal"_s, 0);
+    db.addInvoice(o4, At(11, 13, 2), u"Storno"_s, 3);
+    // Printed, cancelled and printed again; a type in other letters counts as neither.
+    const qint32 o5 = db.addOrder(At(11, 14), 1, false, {{u"2"_s, 2, M(5), 27, 50}});
+    db.addInvoice(o5, At(11, 14, 1), u"Normal"_s);
+    db.addInvoice(o5, At(11, 14, 2), u"Storno"_s, 5);
+    db.addInvoice(o5, At(11, 14, 3), u"Normal"_s);
+    db.addInvoice(o5, At(11, 14, 4), u"storno"_s);
+    // The interval's edges.
+    const qint32 o6 = db.addOrder(At(10, 0, 0, 0, 0), 1, true, {{u"1"_s, 1, M(1), 0, 0}});
+    db.addInvoice(o6, At(10, 0, 0, 0, 0), u"Normal"_s);
+    const qint32 o7 = db.addOrder(At(12, 23, 59, 59, 999), 1, false, {{u"1"_s, 1, M(2), 0, 0}});
+    db.addInvoice(o7, At(12, 23, 59, 59, 999), u"Normal"_s);
+    const qint32 o8 = db.addOrder(At(13, 0, 0, 0, 0), 1, true, {{u"1"_s, 1, M(4), 0, 0}});
+    db.addInvoice(o8, At(13, 0, 0, 0, 0), u"Normal"_s);
+    const qint32 o9 = db.addOrder(At(9, 23, 59, 59, 999), 1, true, {{u"1"_s, 1, M(8), 0, 0}});
+    db.addInvoice(o9, At(9, 23, 59, 59, 999), u"Normal"_s);
+    // Dated inside the interval, invoiced after it.
+    const qint32 o10 = db.addOrder(At(11, 15), 3, true, {{u"2"_s, 1, M(100), 0, 0}});
+    db.addInvoice(o10, At(14, 9), u"Normal"_s);
+
+    db.addExpenditure(1, 3, M(2.5), 27, At(11));
+    db.addExpenditure(1, 1, M(0.1), 0, At(11, 13));
+    db.addExpenditure(7, 2, M(10), 5, At(12)); // item 7 is not in the list
+    db.addExpenditure(2, 1, M(100), 27, At(13, 0, 0, 0, 0));
+    db.addExpenditure(2, 1, M(1), 0, At(10, 0, 0, 0, 0));
+}
+
+void TestReporting::orderedItems_data()
+{
+    QTest::addColumn<ReportInterval>("interval");
+    QTest::addColumn<ReportStatusFilter>("status");
+    QTest::addColumn<Rows>("expected");
+
+    // Order 1: 2 × 3 at 10.00 less 10 % = 6 for 54, with 27 % VAT 68.58.
+    // Order 2: 1 at 20 with 5 % = 21; item 9: 2 at 7.50 = 15, with 27 % 19.05.
+    // Order 5: 2 at 5 less 50 % = 5, with 27 % 6.35. Order 10: 3 × 1 at 100.
+    // Orders 6, 7, 8, 9: one at 1, 2, 4 and 8.
+    QTest::newRow("everything") << ReportInterval{} << ReportStatusFilter::All
+                                << Rows{{u"Portrait session"_s, u"10"_s, u"69"_s, u"83.58"_s},
+                                        {u"Album"_s, u"6"_s, u"325"_s, u"327.35"_s},
+                                        {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                                        {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
+                                        {u"Sum Total"_s, u"18"_s, u"USD 409"_s, u"USD 429.98"_s}};
+    QTest::newRow("completed") << ReportInterval{} << ReportStatusFilter::Completed
+                               << Rows{{u"Portrait session"_s, u"9"_s, u"67"_s, u"81.58"_s},
+                                       {u"Album"_s, u"3"_s, u"300"_s, u"300"_s},
+                                       {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                                       {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
+                                       {u"Sum Total"_s, u"12"_s, u"USD 367"_s, u"USD 381.58"_s}};
+    QTest::newRow("pending") << ReportInterval{} << ReportStatusFilter::Pending
+                             << Rows{{u"Portrait session"_s, u"1"_s, u"2"_s, u"2"_s},
+                                     {u"Album"_s, u"3"_s, u"25"_s, u"27.35"_s},
+                                     {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                                     {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
+                                     {u"Sum Total"_s, u"6"_s, u"USD 42"_s, u"USD 48.4"_s}};
+    // Orders 8 and 9 lie just outside; order 10's invoice is after the end.
+    QTest::newRow("10 to 12 March") << MarchTenthToTwelfth() << ReportStatusFilter::All
+                                    << Rows{{u"Portrait session"_s, u"8"_s, u"57"_s, u"71.58"_s},
+                                            {u"Album"_s, u"3"_s, u"25"_s, u"27.35"_s},
+                                            {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                                            {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
+                                            {u"Sum Total"_s, u"13"_s, u"USD 97"_s, u"USD 117.98"_s}};
+    QTest::newRow("10 to 12 March, completed")
+        << MarchTenthToTwelfth() << ReportStatusFilter::Completed
+        << Rows{{u"Portrait session"_s, u"7"_s, u"55"_s, u"69.58"_s},
+                {u"Album"_s, u"0"_s, u"0"_s, u"0"_s},
+                {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
+                {u"Sum Total"_s, u"7"_s, u"USD 55"_s, u"USD 69.58"_s}};
+}
+
+void TestReporting::orderedItems()
+{
+    QFETCH(ReportInterval, interval);
+    QFETCH(ReportStatusFilter, status);
+    QFETCH(Rows, expected);
+    Reporting reporting(*m_db->holder);
+    const GeneratedReport report = reporting.GenerateOrderedItemsReport(interval, status, PriceList);
+    QCOMPARE(report.listRows(QLocale::c(), m_db->settings.currencyCode()), expected);
+    QCOMPARE(int(report.kind), int(ReportKind::OrderedItems));
+    QVERIFY(m_db->holder->isIdle());
+}
+
+void TestReporting::expenditureItems_data()
+{
+    QTest::addColumn<ReportInterval>("interval");
+    QTest::addColumn<Rows>("expected");
+
+    // Paper: 3 at 2.50 with 27 % (9.525) and 1 at 0.10; ink: 1 at 100 with
+    // 27 % on 13 March and 1 at 1 on 10 March at 00:00; item 7: 2 at 10
+    // with 5 %.
+    QTest::newRow("everything") << ReportInterval{}
+                                << Rows{{u"Paper"_s, u"4"_s, u"7.6"_s, u"9.625"_s},
+                                        {u"Ink"_s, u"2"_s, u"101"_s, u"128"_s},
+                                        {u"Frames"_s, u"0"_s, u"0"_s, u"0"_s},
+                                        {u"Miscellaneous"_s, u"2"_s, u"20"_s, u"21"_s},
+                                        {u"Sum Total"_s, u"8"_s, u"USD 128.6"_s, u"USD 158.625"_s}};
+    QTest::newRow("10 to 12 March") << MarchTenthToTwelfth()
+                                    << Rows{{u"Paper"_s, u"4"_s, u"7.6"_s, u"9.625"_s},
+                                            {u"Ink"_s, u"1"_s, u"1"_s, u"1"_s},
+                                            {u"Frames"_s, u"0"_s, u"0"_s, u"0"_s},
+                                            {u"Miscellaneous"_s, u"2"_s, u"20"_s, u"21"_s},
+                                            {u"Sum Total"_s, u"7"_s, u"USD 28.6"_s, u"USD 31.625"_s}};
+}
+
+void TestReporting::expenditureItems()
+{
+    QFETCH(ReportInterval, interval);
+    QFETCH(Rows, expected);
+    Reporting reporting(*m_db->holder);
+    const GeneratedReport report = reporting.GenerateExpenditureItemsReport(interval, ExpenditureItems);
+    QCOMPARE(report.listRows(QLocale::c(), u"USD"_s), expected);
+    QCOMPARE(int(report.kind), int(ReportKind::ExpenditureItems));
+}
+
+void TestReporting::amountsInACommaLocale()
+{
+    Reporting reporting(*m_db->holder);
+    const GeneratedReport report =
+        reporting.GenerateExpenditureItemsReport(ReportInterval{}, ExpenditureItems);
+    const Rows rows = report.listRows(QLocale(QLocale::Hungarian, QLocale::Hungary), u"HUF"_s);
+    QCOMPARE(rows.first(), (QStringList{u"Paper"_s, u"4"_s, u"7,6"_s, u"9,625"_s}));
+    QCOMPARE(rows.last(), (QStringList{u"Sum Total"_s, u"8"_s, u"HUF 128,6"_s, u"HUF 158,625"_s}));
+}
+
+void TestReporting::emptyCatalogueSumsEverythingAsMiscellaneous()
+{
+    Reporting reporting(*m_db->holder);
+    const GeneratedReport report =
+        reporting.GenerateOrderedItemsReport(ReportInterval{}, ReportStatusFilter::All, {});
+    QCOMPARE(report.listRows(QLocale::c(), u"USD"_s),
+             (Rows{{u"Miscellaneous"_s, u"18"_s, u"409"_s, u"429.98"_s},
+                   {u"Sum Total"_s, u"18"_s, u"USD 409"_s, u"USD 429.98"_s}}));
+}
+
+void TestReporting::missingLinesTableEndsWithTheServersMessage()
+{
+    ReportsDatabase db;
+    const qint32 order = db.addOrder(At(11), 1, true, {{u"1"_s, 1, M(10), 0, 0}});
+    db.addInvoice(order, At(11), u"Normal"_s);
+    db.dropLinesTable(order);
+    Reporting reporting(*db.holder);
+    try {
+        reporting.GenerateOrderedItemsReport(ReportInterval{}, ReportStatusFilter::All, PriceList);
+        QFAIL("the report ran without the lines table");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), u"Invalid object name 'OrderDetails"_s + QString::number(order) + u"'."_s);
+    }
+    QVERIFY(db.holder->isIdle());
+}
+
+void TestReporting::hugeAmountsThrowInsteadOfWrapping()
+{
+    ReportsDatabase db;
+    const Money largest = Money::fromTenThousandths(std::numeric_limits<qint64>::max());
+    const qint32 order = db.addOrder(At(11), 2147483647, true, {{u"1"_s, 2147483647, largest, 0, 0}});
+    db.addInvoice(order, At(11), u"Normal"_s);
+    db.addExpenditure(1, 2147483647, largest, 27, At(11));
+    Reporting reporting(*db.holder);
+    QVERIFY_THROWS_EXCEPTION(MoneyMathError, reporting.GenerateOrderedItemsReport(ReportInterval{},
+                                                                                 ReportStatusFilter::All, PriceList));
+    QVERIFY_THROWS_EXCEPTION(MoneyMathError,
+                             reporting.GenerateExpenditureItemsReport(ReportInterval{}, ExpenditureItems));
+    QVERIFY(db.holder->isIdle());
+}
+
+void TestReporting::longReadsReportProgress()
+{
+    QStringList events;
+    int steps = 0;
+    RowProgress progress{[&](int total, const QString &text) { events.append(text + u' ' + QString::number(total)); },
+                         [&] { ++steps; }, [&] { events.append(u"end"_s); }};
+    Reporting reporting(*m_db->holder, progress);
+    reporting.GenerateOrderedItemsReport(ReportInterval{}, ReportStatusFilter::All, PriceList);
+    QCOMPARE(events, (QStringList{u"Generating report... 10"_s, u"end"_s}));
+    QCOMPARE(steps, 10);
+    events.clear();
+    steps = 0;
+    reporting.GenerateExpenditureItemsReport(MarchTenthToTwelfth(), ExpenditureItems);
+    QCOMPARE(events, (QStringList{u"Generating report... 4"_s, u"end"_s}));
+    QCOMPARE(steps, 4);
+}
+
+KALVORA_TEST_GUILESS_MAIN(TestReporting)
+#include "tst_Reporting.moc"
