@@ -110,7 +110,9 @@ void OrdersPage::connectControls()
     });
     ListViewOrderDetails->setDeleteCommand([this] { MenuItemOrdersDetailsDeleteClick(); });
     connect(MenuItemOrdersDetailsDelete, &QAction::triggered, this, &OrdersPage::MenuItemOrdersDetailsDeleteClick);
-    connect(ListBoxOrderDetailsItemType, &QListWidget::currentRowChanged, this,
+    // The selection, not the current row: a click makes the row current
+    // before it selects it.
+    connect(ListBoxOrderDetailsItemType, &QListWidget::itemSelectionChanged, this,
             &OrdersPage::ListBoxOrderDetailsItemTypeClick);
     connect(ToolButton3, &QToolButton::clicked, this, &OrdersPage::ToolButtonOrderDetailsClearClick);
     connect(ToolButton8, &QToolButton::clicked, this, &OrdersPage::ToolButtonOrderDetailsUpdateClick);

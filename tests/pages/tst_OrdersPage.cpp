@@ -728,8 +728,9 @@ void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines()
     QFETCH(QLocale, locale);
     QFETCH(QStringList, workedExample);
     QLocale::setDefault(locale);
-    const qint32 id = m_orders->DatabaseAddOrder(
-        {m_anna, 2, QDateTime(QDate(2024, 5, 6), QTime(9, 0)), {}, {}, u"Cash"_s, false, {}});
+    const QDateTime taken(QDate(2024, 5, 6), QTime(9, 0));
+    const qint32 id =
+        m_orders->DatabaseAddOrder({m_anna, 2, taken, taken.addDays(7), taken.addDays(14), u"Cash"_s, false, {}});
     OrdersPage &page = makePage();
     listAll();
     clickOrder(id);
@@ -888,8 +889,11 @@ void TestOrdersPage::lineKeepsItsItemType()
     QCOMPARE(storedLines(id).first().description, u"Album (old name)"_s);
     QCOMPARE(storedLines(id).first().price, Money::fromDouble(11.5));
 
-    // Its own item: the price list's current name and unit.
+    // Selected again, the line shows its own item; updated, it gets the
+    // price list's current name and unit.
+    page.ListViewOrderDetails->clearSelection();
     clickLine(5);
+    QCOMPARE(page.ListBoxOrderDetailsItemType->currentRow(), m_catalogue->ItemsIDToIndex(5));
     page.SpinEditCustomersOrderDetailsQuantity->setValue(4);
     QTest::mouseClick(page.ToolButton8, Qt::LeftButton);
     QCOMPARE(storedLines(id).first().description, u"Album 13x18"_s);
