@@ -35,7 +35,8 @@ constexpr int upperHalfMinimumHeight = 300;
 constexpr int lowerHalfMinimumHeight = 300;
 constexpr int commentsHeight = 40;
 constexpr int idBoxWidth = 90;
-constexpr int lineFieldWidth = 130;
+constexpr int lineFieldWidth = 110;
+constexpr int itemListMinimumWidth = 210;
 
 QList<ListerColumn> orderColumns()
 {
@@ -228,6 +229,7 @@ QWidget *OrdersPage::createOrderPanel()
     EditCustomerOrdersCustomerID->setMaximumWidth(idBoxWidth);
     auto *ids = new QHBoxLayout;
     ids->addWidget(EditCustomerOrderID);
+    ids->addSpacing(12);
     ids->addWidget(captionFor(EditCustomerOrdersCustomerID, u"Customer ID:"_s));
     ids->addWidget(EditCustomerOrdersCustomerID);
     ids->addWidget(ToolButtonOrderLookUpCustomer);
@@ -349,8 +351,9 @@ QWidget *OrdersPage::createLinePanel()
     group->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
     ListBoxOrderDetailsItemType = named(new QListWidget(group), u"ListBoxOrderDetailsItemType"_s);
-    ListBoxOrderDetailsItemType->setMinimumWidth(280);
+    ListBoxOrderDetailsItemType->setMinimumWidth(itemListMinimumWidth);
     ListBoxOrderDetailsItemType->setMinimumHeight(60);
+    ListBoxOrderDetailsItemType->setSpacing(1);
     auto *itemColumn = new QVBoxLayout;
     itemColumn->addWidget(captionFor(ListBoxOrderDetailsItemType, u"Item Type:"_s));
     itemColumn->addWidget(ListBoxOrderDetailsItemType, 1);
@@ -369,7 +372,12 @@ QWidget *OrdersPage::createLinePanel()
                                                            EditOrderDetailsItemPrice, EditOrderDetailDiscount,
                                                            ComboBoxOrderDetailsVAT})
         field->setFixedWidth(lineFieldWidth);
+    // The panel is as narrow as its fields, so that the 17 columns of the
+    // lines list get the width: the item list and the comments box do not
+    // ask for the width of their usual size.
     MemoCustomerOrderDetailsComments->setMinimumWidth(lineFieldWidth);
+    MemoCustomerOrderDetailsComments->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    ListBoxOrderDetailsItemType->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
     auto *fields = new QGridLayout;
     fields->setVerticalSpacing(3);
