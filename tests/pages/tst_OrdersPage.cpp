@@ -15,6 +15,7 @@
 #include "pages/CustomersPage.h"
 #include "pages/OrdersPage.h"
 #include "shell/ListerView.h"
+#include "shell/ProgressWindowForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -116,6 +118,8 @@ private Q_SLOTS:
     void orderWithoutLinesTable();
     void lookUpOrderListsAndSelectsIt();
     void printNeedsAnOrder();
+    void longListsShowProgress_data();
+    void longListsShowProgress();
 
     void totalsFollowAddUpdateAndDeleteOfLines_data();
     void totalsFollowAddUpdateAndDeleteOfLines();
@@ -715,6 +719,38 @@ void TestOrdersPage::printNeedsAnOrder()
     QCOMPARE(print.first().first().toInt(), id);
 }
 
+void TestOrdersPage::longListsShowProgress_data()
+{
+    QTest::addColumn<int>("orders");
+    QTest::addColumn<int>("lines"); // of the last order, which is selected
+    QTest::addColumn<QString>("progressText");
+    QTest::newRow("101 orders") << 101 << 1 << u"Loading orders list..."_s;
+    QTest::newRow("an order of 101 lines") << 2 << 101 << u"Loading order's details list..."_s;
+}
+
+void TestOrdersPage::longListsShowProgress()
+{
+    QFETCH(int, orders);
+    QFETCH(int, lines);
+    QFETCH(QString, progressText);
+    qint32 last = 0;
+    for (int n = 0; n < orders; ++n)
+        last = addOrder(m_anna, QDateTime(QDate(2024, 5, 6), QTime(9, 0)).addSecs(n));
+    for (int line = 1; line <= lines; ++line)
+        m_orders->DatabaseAddOrderDetail(last, {line, u"Item"_s, u"piece"_s, 1, Money::fromDouble(1), 27, 0, {}});
+    if (FormProgress)
+        FormProgress->LabelProgressCurrent->clear();
+    OrdersPage &page = makePage();
+    listAll();
+    clickOrder(last);
+    QCOMPARE(page.ListViewOrders->model()->rowCount(), orders);
+    QCOMPARE(page.ListViewOrderDetails->model()->rowCount(), lines);
+    QVERIFY(FormProgress);
+    QCOMPARE(FormProgress->LabelProgressCurrent->text(), progressText);
+    QCOMPARE(FormProgress->ProgressBar->maximum(), qMax(orders, lines));
+    QVERIFY(!FormProgress->isVisible());
+}
+
 void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines_data()
 {
     QTest::addColumn<QLocale>("locale");
@@ -778,21 +814,29 @@ void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines()
 void TestOrdersPage::itemAlreadyInTheOrderAddsToItsQuantity_data()
 {
     QTest::addColumn<MessageButton>("answer");
-    QTest::addColumn<qint64>("quantity");
-    QTest::newRow("Yes") << MessageButton::Yes << qint64(5);
-    QTest::newRow("Cancel") << MessageButton::Cancel << qint64(2);
+    QTest::addColumn<int>("added");
+    QTest::addColumn<qint64>("quantity"); // of the line afterwards, which had 2
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Yes") << MessageButton::Yes << 3 << qint64(5) << QString();
+    QTest::newRow("Cancel") << MessageButton::Cancel << 3 << qint64(2) << QString();
+    QTest::newRow("Yes, beyond the largest quantity")
+        << MessageButton::Yes << 999999 << qint64(2)
+        << u"The order item's quantity would be 1000001, more than the largest quantity of 1000000.\r\n"
+           "Nothing was stored."_s;
 }
 
 void TestOrdersPage::itemAlreadyInTheOrderAddsToItsQuantity()
 {
     QFETCH(MessageButton, answer);
+    QFETCH(int, added);
     QFETCH(qint64, quantity);
+    QFETCH(QString, error);
     const qint32 id = addOrder(m_anna, QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
     m_orders->DatabaseAddOrderDetail(id, {5, u"Album 13x18"_s, u"piece"_s, 2, Money::fromDouble(11.5), 27, 0, {}});
     OrdersPage &page = makePage();
     listAll();
     clickOrder(id);
-    enterLine({5, 3, 14.49, 5, 20});
+    enterLine({5, added, 14.49, 5, 20});
     m_boxes->setNextAnswer(answer);
     QTest::mouseClick(page.ToolButton12, Qt::LeftButton);
     QCOMPARE(m_boxes->lastText(),
@@ -806,6 +850,7 @@ void TestOrdersPage::itemAlreadyInTheOrderAddsToItsQuantity()
     QCOMPARE(stored.first().vatPercent, 27.0);
     QCOMPARE(stored.first().discountPercent, std::optional<double>(0));
     QCOMPARE(page.ListViewOrderDetails->text(0, OrderDetailsQuantity), QString::number(quantity));
+    QCOMPARE(m_dialogs->errorTexts(), error.isEmpty() ? QStringList() : QStringList{error});
 }
 
 void TestOrdersPage::lineInput_data()
