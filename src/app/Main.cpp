@@ -88,6 +88,7 @@ TFormMain::TFormMain(ProgramSettings &settings, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
     createMenu();
     createPages();
+    connectPages();
 
     TimerSplash = new QTimer(this);
     TimerSplash->setObjectName(QStringLiteral("TimerSplash"));
@@ -191,6 +192,19 @@ void TFormMain::createPages()
         m_pages.push_back({row.id, row.imageIndex, button, page});
         connect(button, &QToolButton::clicked, this, [this, id = row.id] { showPage(id); });
     }
+}
+
+// What crosses between the pages, and what the main window hands to them.
+void TFormMain::connectPages()
+{
+    auto *customers = static_cast<CustomersPage *>(page(PageId::Customers));
+    auto *orders = static_cast<OrdersPage *>(page(PageId::Orders));
+    connect(customers, &CustomersPage::customerHandedToOrders, orders, &OrdersPage::takeCustomer);
+    connect(customers, &CustomersPage::customerWithdrawnFromOrders, orders, &OrdersPage::withdrawCustomer);
+    connect(customers, &CustomersPage::ordersCustomerNameCleared, orders, &OrdersPage::clearCustomerName);
+    connect(orders, &OrdersPage::customerLookUpRequested, customers, &CustomersPage::LookUpCustomer);
+    connect(this, &TFormMain::itemTypesChanged, orders, &OrdersPage::ReloadItemTypes);
+    connect(this, &TFormMain::settingsListsChanged, orders, &OrdersPage::CopySettingsLists);
 }
 
 QToolButton *TFormMain::createPageButton(const QString &name, const QString &caption, const QString &hint)

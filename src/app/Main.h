@@ -122,6 +122,7 @@ private:
 
     void createMenu();
     void createPages();
+    void connectPages();
     QToolButton *createPageButton(const QString &name, const QString &caption, const QString &hint);
     const PageSlot &slotOf(PageId page) const;
     void applyPageIcons();

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "pages/CustomersPage.h"
+#include "pages/OrdersPage.h"
 #include "pages/ExpenditurePage.h"
 
 #include <QWindow>
@@ -39,12 +40,19 @@ void TFormMain::LoadSettings()
     m_panelCustomersOrdersContainerHeight = placement.PanelCustomersOrdersContainerHeight;
     m_options = loaded.options;
     static_cast<CustomersPage *>(page(PageId::Customers))->setDisplayOnlyMatching(m_options.DisplayOnlyMatching);
+    auto *orders = static_cast<OrdersPage *>(page(PageId::Orders));
+    orders->setFilterCriteria(m_options.OrdersFilterBy, m_options.OrdersFilterListStatus);
+    orders->setUpperHalfHeight(m_panelCustomersOrdersContainerHeight);
     static_cast<ExpenditurePage *>(page(PageId::Expenditure))->setFilterBy(m_options.ExpendituresFilterBy);
 }
 
 void TFormMain::SaveSettings()
 {
     m_options.DisplayOnlyMatching = static_cast<CustomersPage *>(page(PageId::Customers))->displayOnlyMatching();
+    const auto *orders = static_cast<const OrdersPage *>(page(PageId::Orders));
+    m_options.OrdersFilterBy = orders->filterByIndex();
+    m_options.OrdersFilterListStatus = orders->filterStatusIndex();
+    m_panelCustomersOrdersContainerHeight = orders->upperHalfHeight();
     MainWindowSettings settings;
     settings.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
     m_options.ExpendituresFilterBy = static_cast<ExpenditurePage *>(page(PageId::Expenditure))->filterBy();

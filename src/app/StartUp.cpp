@@ -9,6 +9,7 @@
 #include "db/ui/CreateDatabase.h"
 #include "db/ui/EditItemTypes.h"
 #include "db/ui/ExpenditureEditItemTypes.h"
+#include "pages/OrdersPage.h"
 #include "pages/ExpenditurePage.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/BusyCursor.h"
@@ -64,6 +65,8 @@ void ProgramWindows::connectSettingsDialog()
 void ProgramWindows::createItemTypesEditor()
 {
     m_itemTypesEditor = new TFormEditItemTypes(*m_settings, m_main.get());
+    // The Orders page's item list mirrors the editor's price list.
+    static_cast<OrdersPage *>(m_main->page(PageId::Orders))->setItemCatalogue(&m_itemTypesEditor->items());
     QObject::connect(m_main.get(), &TFormMain::editItemTypesRequested, m_main.get(),
                      [this] { showItemTypesEditor(); });
     try {

@@ -5,8 +5,10 @@
 #include "config/IniFile.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
+#include "pages/OrdersPage.h"
 #include "shell/Version.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -265,18 +267,24 @@ void MainWindowTest::optionsSectionRoundTrip()
         IniFile ini(GetSettingsFileName());
         ini.writeBool(QStringLiteral("Options"), QStringLiteral("DisplayOnlyMatching"), false);
         ini.writeInteger(QStringLiteral("Options"), QStringLiteral("InvoicesFilterBy"), 1);
+        ini.writeInteger(QStringLiteral("Options"), QStringLiteral("OrdersFilterListStatus"), 1);
         QVERIFY(ini.save());
     }
     {
         TFormMain &window = makeWindow();
         QCOMPARE(window.options().DisplayOnlyMatching, false);
         QCOMPARE(window.options().InvoicesFilterBy, 1);
-        QCOMPARE(window.options().OrdersFilterBy, 1);
-        window.options().OrdersFilterBy = 4;
+        // The Orders page's filter bar shows the kept criteria and is what
+        // is kept at the end.
+        auto *orders = static_cast<OrdersPage *>(window.page(PageId::Orders));
+        QCOMPARE(orders->ComboBoxOrdersFilterBy->currentText(), QStringLiteral("Today"));
+        QCOMPARE(orders->ComboBoxOrdersFilterListStatus->currentText(), QStringLiteral("Pending"));
+        orders->ComboBoxOrdersFilterBy->setCurrentIndex(4);
         m_window.reset();
     }
     IniFile ini(GetSettingsFileName());
     QCOMPARE(ini.readInteger(QStringLiteral("Options"), QStringLiteral("OrdersFilterBy"), -1), 4);
+    QCOMPARE(ini.readInteger(QStringLiteral("Options"), QStringLiteral("OrdersFilterListStatus"), -1), 1);
     QCOMPARE(ini.readBool(QStringLiteral("Options"), QStringLiteral("DisplayOnlyMatching"), true), false);
 }
 

@@ -15,6 +15,7 @@
 #include "db/ui/EditItemTypes.h"
 #include "db/ui/ExpenditureEditItemTypes.h"
 #include "pages/ExpenditurePage.h"
+#include "pages/OrdersPage.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/AboutBox.h"
 #include "shell/DialogStartupError.h"
@@ -192,6 +193,10 @@ void StartUpTest::catalogueMenuItemsShowTheEditorsAndThePagesRefill()
     QCOMPARE(itemTypes.count(), 2);
     QCOMPARE(windows.itemTypesEditor().items().count(), 72);
     QCOMPARE(windows.itemTypesEditor().ItemsIDToIndex(173), 71);
+    // The Orders page's item list mirrors the price list, in its order.
+    const QListWidget *orderItems = static_cast<OrdersPage *>(main.page(PageId::Orders))->ListBoxOrderDetailsItemType;
+    QCOMPARE(orderItems->count(), 72);
+    QCOMPARE(orderItems->item(71)->text(), windows.itemTypesEditor().items().row(71).Name);
 
     dialogs.expect<TFormExpenditureEditItemTypes>([](TFormExpenditureEditItemTypes &editor) {
         editor.ButtonAddTaviskItems->click();
@@ -215,6 +220,23 @@ void StartUpTest::settingsDialogReachesThePagesThroughTheMainWindow()
     TFormMain &main = windows.mainWindow();
     QSignalSpy lists(&main, &TFormMain::settingsListsChanged);
     QSignalSpy thumbnails(&main, &TFormMain::contentThumbnailsRebuildRequested);
+    // The Orders page's payment modes and VAT rates are the settings' lists
+    // from the settings dialog's creation on, and again after OK or Cancel.
+    auto *orders = static_cast<OrdersPage *>(main.page(PageId::Orders));
+    const auto entries = [](const QComboBox *box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts.append(box->itemText(i));
+        return texts;
+    };
+    const auto pageHasTheSettingsLists = [&] {
+        QVERIFY(!windows.settings().paymentModes().isEmpty());
+        QCOMPARE(entries(orders->ComboBoxOrderPaymentMode), windows.settings().paymentModes());
+        QCOMPARE(entries(orders->ComboBoxOrderDetailsVAT), windows.settings().vatList());
+    };
+    pageHasTheSettingsLists();
+    orders->ComboBoxOrderPaymentMode->clear();
+    orders->ComboBoxOrderDetailsVAT->clear();
     dialogs.expect<TFormSettings>([](TFormSettings &dialog) {
         dialog.ButtonOK->click();
         return dialog.result();
@@ -222,6 +244,9 @@ void StartUpTest::settingsDialogReachesThePagesThroughTheMainWindow()
     main.Settings1->trigger();
     QCOMPARE(lists.count(), 1);
     QCOMPARE(thumbnails.count(), 1);
+    pageHasTheSettingsLists();
+    // Cancel reads the stored lists again, in place of what memory held.
+    windows.settings().setPaymentModes({u"Barter"_s});
     dialogs.expect<TFormSettings>([](TFormSettings &dialog) {
         dialog.ButtonCancel->click();
         return dialog.result();
@@ -229,6 +254,8 @@ void StartUpTest::settingsDialogReachesThePagesThroughTheMainWindow()
     main.Settings1->trigger();
     QCOMPARE(lists.count(), 2);
     QCOMPARE(thumbnails.count(), 1);
+    pageHasTheSettingsLists();
+    QVERIFY(!entries(orders->ComboBoxOrderPaymentMode).contains(u"Barter"_s));
     QVERIFY(dialogs.errorTexts().isEmpty());
 }
 

@@ -1,0 +1,417 @@
+// The controls of the Orders page and their layout.
+
+#include "OrdersPage.h"
+
+#include "money/NumberFormat.h"
+#include "money/OrderLinePricing.h"
+#include "shell/ListerView.h"
+#include "shell/Named.h"
+#include "shell/ProgramIcons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int largestQuantity = 1000000;
+constexpr int upperHalfMinimumHeight = 300;
+constexpr int lowerHalfMinimumHeight = 300;
+constexpr int commentsHeight = 40;
+constexpr int idBoxWidth = 90;
+constexpr int lineFieldWidth = 110;
+constexpr int itemListMinimumWidth = 210;
+
+QList<ListerColumn> orderColumns()
+{
+    const auto text = ListerColumnKind::Text;
+    const auto integer = ListerColumnKind::Integer;
+    const QStringList captions = OrdersColumnCaptions();
+    return {{captions.at(OrdersCustomerID), integer, 80}, {captions.at(OrdersID), integer, 50},
+            {captions.at(OrdersQuantity), integer, 60},   {captions.at(OrdersOrderDate), text, 140},
+            {captions.at(OrdersDueDate), text, 140},      {captions.at(OrdersPaymentDate), text, 140},
+            {captions.at(OrdersPaymentMode), text, 110},  {captions.at(OrdersCompleted), text, 70},
+            {captions.at(OrdersComments), text, 200}};
+}
+
+// Description, Unit and Comments as text, Type and Quantity as whole
+// numbers, the amounts as decimal numbers.
+QList<ListerColumn> orderDetailColumns()
+{
+    const QStringList captions = OrderDetailsColumnCaptions();
+    QList<ListerColumn> columns;
+    for (int column = 0; column < OrderDetailsColumnCount; ++column) {
+        ListerColumnKind kind = ListerColumnKind::Decimal;
+        int width = 90;
+        if (column == OrderDetailsDescription || column == OrderDetailsUnit || column == OrderDetailsComments) {
+            kind = ListerColumnKind::Text;
+            width = column == OrderDetailsUnit ? 50 : 160;
+        } else if (column == OrderDetailsType || column == OrderDetailsQuantity) {
+            kind = ListerColumnKind::Integer;
+            width = 60;
+        }
+        const Qt::Alignment alignment =
+            kind == ListerColumnKind::Text ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter;
+        columns.append({captions.at(column), kind, width, alignment});
+    }
+    return columns;
+}
+
+QToolButton *makeCommandButton(QWidget *parent, const QString &name, const QString &caption, const QString &icon,
+                               const QString &hint)
+{
+    auto *button = named(new QToolButton(parent), name);
+    button->setText(caption);
+    button->setIcon(ProgramIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLabel *captionFor(QWidget *control, const QString &caption)
+{
+    auto *label = new QLabel(caption, control->parentWidget());
+    label->setBuddy(control);
+    return label;
+}
+
+QDateTimeEdit *makeDateTimePicker(QWidget *parent, const QString &name)
+{
+    auto *picker = named(new QDateTimeEdit(parent), name);
+    picker->setCalendarPopup(true);
+    const QLocale locale;
+    picker->setDisplayFormat(ShortDateFormat(locale) + u' ' + LongTimeFormat(locale));
+    return picker;
+}
+
+QDateEdit *makeDatePicker(QWidget *parent, const QString &name, const QString &hint)
+{
+    auto *picker = named(new QDateEdit(parent), name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(ShortDateFormat(QLocale()));
+    picker->setToolTip(hint);
+    return picker;
+}
+
+QPushButton *makeTodayButton(QWidget *parent, const QString &name)
+{
+    auto *button = named(new QPushButton(u"Today"_s, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox *makeIncludeInSearch(QWidget *parent, const QString &name)
+{
+    return named(new QCheckBox(u"Include in search"_s, parent), name);
+}
+
+QLineEdit *makeTotalBox(QWidget *parent, const QString &name)
+{
+    auto *box = named(new QLineEdit(u"0"_s, parent), name);
+    box->setReadOnly(true);
+    box->setMinimumWidth(140);
+    return box;
+}
+
+} // namespace
+
+void OrdersPage::createControls()
+{
+    auto *upper = named(new QWidget(this), u"PanelCustomersOrdersContainer"_s);
+    auto *upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addWidget(createFilterBar());
+    auto *ordersRow = new QHBoxLayout;
+    ListViewOrders = new ListerView(u"ListViewOrders"_s, upper);
+    ListViewOrders->setColumns(orderColumns());
+    ListViewOrders->setSortable(true);
+    ListViewOrders->setAccessibleName(u"Orders"_s);
+    ListViewOrders->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetListerColumnOrder(ListViewOrders);
+    SetListerHeaderFont(ListViewOrders, u"Tahoma"_s, 8);
+    ordersRow->addWidget(ListViewOrders, 1);
+    ordersRow->addWidget(createOrderPanel());
+    upperLayout->addLayout(ordersRow, 1);
+    upper->setMinimumHeight(qMax(upperHalfMinimumHeight, upper->minimumSizeHint().height()));
+
+    PopupMenuOrders = named(new QMenu(this), u"PopupMenuOrders"_s);
+    DeleteOrder = PopupMenuOrders->addAction(u"Delete Order..."_s);
+    DeleteOrder->setObjectName(u"DeleteOrder"_s);
+    DeleteOrder->setEnabled(false);
+
+    SplitterCustomersOrders = named(new QSplitter(Qt::Vertical, this), u"SplitterCustomersOrders"_s);
+    SplitterCustomersOrders->setChildrenCollapsible(false);
+    SplitterCustomersOrders->addWidget(upper);
+    SplitterCustomersOrders->addWidget(createLinesHalf());
+    SplitterCustomersOrders->setStretchFactor(0, 0);
+    SplitterCustomersOrders->setStretchFactor(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SplitterCustomersOrders);
+}
+
+QWidget *OrdersPage::createFilterBar()
+{
+    auto *group = named(new QGroupBox(u" Filter: "_s, this), u"GroupBoxOrdersFilter"_s);
+    ComboBoxOrdersFilterBy = named(new QComboBox(group), u"ComboBoxOrdersFilterBy"_s);
+    ComboBoxOrdersFilterBy->addItems({u"Selected customer"_s, u"Today"_s, u"This week"_s, u"This month"_s,
+                                      u"Specified interval"_s, u"Due in 1 week"_s, u"Due in interval"_s,
+                                      u"All orders"_s});
+    ComboBoxOrdersFilterBy->setToolTip(u"Display list of orders by criteria."_s);
+    ComboBoxOrdersFilterBy->setCurrentIndex(int(OrdersFilterBy::Today));
+    DateTimePickerOrdersIntervalStart =
+        makeDatePicker(group, u"DateTimePickerOrdersIntervalStart"_s, u"Interval start date."_s);
+    DateTimePickerOrdersIntervalEnd =
+        makeDatePicker(group, u"DateTimePickerOrdersIntervalEnd"_s, u"Interval end date."_s);
+    // The interval starts with the current month up to today.
+    const QDate today = QDate::currentDate();
+    DateTimePickerOrdersIntervalStart->setDate(QDate(today.year(), today.month(), 1));
+    DateTimePickerOrdersIntervalEnd->setDate(today);
+    ComboBoxOrdersFilterListStatus = named(new QComboBox(group), u"ComboBoxOrdersFilterListStatus"_s);
+    ComboBoxOrdersFilterListStatus->addItems({u"Completed"_s, u"Pending"_s, u"All"_s});
+    ComboBoxOrdersFilterListStatus->setToolTip(u"Filter orders by status (completed/due)."_s);
+    ComboBoxOrdersFilterListStatus->setCurrentIndex(int(OrdersFilterStatus::All));
+    ButtonOrdersRefresh = named(new QPushButton(u"Display"_s, group), u"ButtonOrdersRefresh"_s);
+    ButtonOrdersRefresh->setToolTip(u"Display orders matching the filter criteria."_s);
+    ButtonOrdersRefresh->setIcon(ProgramIcon(u"21REFRESH"_s));
+
+    LabelOrdersFilterBy = named(captionFor(ComboBoxOrdersFilterBy, u"By:"_s), u"LabelOrdersFilterBy"_s);
+    LabelOrdersInterval = named(captionFor(DateTimePickerOrdersIntervalStart, u"Interval:"_s), u"LabelOrdersInterval"_s);
+    LabelOrdersIntervalTo = named(captionFor(DateTimePickerOrdersIntervalEnd, u"to:"_s), u"LabelOrdersIntervalTo"_s);
+    LabelOrdersFilterListStatus =
+        named(captionFor(ComboBoxOrdersFilterListStatus, u"Status:"_s), u"LabelOrdersFilterListStatus"_s);
+
+    auto *layout = new QHBoxLayout(group);
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             LabelOrdersFilterBy, ComboBoxOrdersFilterBy, LabelOrdersInterval, DateTimePickerOrdersIntervalStart,
+             LabelOrdersIntervalTo, DateTimePickerOrdersIntervalEnd, LabelOrdersFilterListStatus,
+             ComboBoxOrdersFilterListStatus, ButtonOrdersRefresh})
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    return group;
+}
+
+QWidget *OrdersPage::createOrderPanel()
+{
+    auto *group = named(new QGroupBox(u" Order: "_s, this), u"GroupBoxOrder"_s);
+    group->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto *grid = new QGridLayout(group);
+    grid->setVerticalSpacing(3);
+
+    EditCustomerOrderID = named(new QLineEdit(group), u"EditCustomerOrderID"_s);
+    EditCustomerOrdersCustomerID = named(new QLineEdit(group), u"EditCustomerOrdersCustomerID"_s);
+    ToolButtonOrderLookUpCustomer = named(new QToolButton(group), u"ToolButtonOrderLookUpCustomer"_s);
+    ToolButtonOrderLookUpCustomer->setText(u"Look up customer"_s);
+    ToolButtonOrderLookUpCustomer->setToolTip(u"Look up customer with this ID."_s);
+    ToolButtonOrderLookUpCustomer->setIcon(ProgramIcon(u"23MAGNIFY"_s));
+    ToolButtonOrderLookUpCustomer->setIconSize(QSize(16, 16));
+    ToolButtonOrderLookUpCustomer->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolButtonOrderLookUpCustomer->setEnabled(false);
+    EditCustomerOrderID->setMaximumWidth(idBoxWidth);
+    EditCustomerOrdersCustomerID->setMaximumWidth(idBoxWidth);
+    auto *ids = new QHBoxLayout;
+    ids->addWidget(EditCustomerOrderID);
+    ids->addSpacing(12);
+    ids->addWidget(captionFor(EditCustomerOrdersCustomerID, u"Customer ID:"_s));
+    ids->addWidget(EditCustomerOrdersCustomerID);
+    ids->addWidget(ToolButtonOrderLookUpCustomer);
+    ids->addStretch(1);
+    grid->addWidget(captionFor(EditCustomerOrderID, u"ID:"_s), 0, 0);
+    grid->addLayout(ids, 0, 1, 1, 3);
+
+    EditOrdersCustomerName = named(new QLineEdit(group), u"EditOrdersCustomerName"_s);
+    EditOrdersCustomerName->setReadOnly(true);
+    grid->addWidget(captionFor(EditOrdersCustomerName, u"Name:"_s), 1, 0);
+    grid->addWidget(EditOrdersCustomerName, 1, 1, 1, 3);
+
+    SpinEditCustomerOrderQuantity = named(new QSpinBox(group), u"SpinEditCustomerOrderQuantity"_s);
+    SpinEditCustomerOrderQuantity->setRange(1, largestQuantity);
+    CheckBoxOrderIncludeQuantityInSearch = makeIncludeInSearch(group, u"CheckBoxOrderIncludeQuantityInSearch"_s);
+    grid->addWidget(captionFor(SpinEditCustomerOrderQuantity, u"Quantity:"_s), 2, 0);
+    grid->addWidget(SpinEditCustomerOrderQuantity, 2, 1);
+    grid->addWidget(CheckBoxOrderIncludeQuantityInSearch, 2, 3);
+
+    const auto dateRow = [&](int row, QDateTimeEdit *&picker, const QString &pickerName, const QString &caption,
+                             QPushButton *&today, const QString &todayName, QCheckBox *&include,
+                             const QString &includeName) {
+        picker = makeDateTimePicker(group, pickerName);
+        today = makeTodayButton(group, todayName);
+        include = makeIncludeInSearch(group, includeName);
+        grid->addWidget(captionFor(picker, caption), row, 0);
+        grid->addWidget(picker, row, 1);
+        grid->addWidget(today, row, 2);
+        grid->addWidget(include, row, 3);
+    };
+    dateRow(3, DateTimePickerOrderDate, u"DateTimePickerOrderDate"_s, u"Order Date:"_s, ButtonOrderDateToday,
+            u"ButtonOrderDateToday"_s, CheckBoxOrderDateIncludeInSearch, u"CheckBoxOrderDateIncludeInSearch"_s);
+    dateRow(4, DateTimePickerOrderDueDate, u"DateTimePickerOrderDueDate"_s, u"Due Date:"_s, ButtonOrderDueDateToday,
+            u"ButtonOrderDueDateToday"_s, CheckBoxOrderIncludeDueDateInSearch,
+            u"CheckBoxOrderIncludeDueDateInSearch"_s);
+    dateRow(5, DateTimePickerOrderPromptDate, u"DateTimePickerOrderPromptDate"_s, u"Payment Due:"_s,
+            ButtonOrderPromptDateToday, u"ButtonOrderPromptDateToday"_s, CheckBoxOrderPromptDateIncludeInSearch,
+            u"CheckBoxOrderPromptDateIncludeInSearch"_s);
+
+    ComboBoxOrderPaymentMode = named(new QComboBox(group), u"ComboBoxOrderPaymentMode"_s);
+    CheckBoxOrderCompleted = named(new QCheckBox(u"Completed"_s, group), u"CheckBoxOrderCompleted"_s);
+    CheckBoxOrderSearchPaymentMode = makeIncludeInSearch(group, u"CheckBoxOrderSearchPaymentMode"_s);
+    grid->addWidget(captionFor(ComboBoxOrderPaymentMode, u"Payment Mode:"_s), 6, 0);
+    grid->addWidget(ComboBoxOrderPaymentMode, 6, 1);
+    grid->addWidget(CheckBoxOrderCompleted, 6, 2);
+    grid->addWidget(CheckBoxOrderSearchPaymentMode, 6, 3);
+
+    MemoCustomersOrdersComments = named(new QPlainTextEdit(group), u"MemoCustomersOrdersComments"_s);
+    MemoCustomersOrdersComments->setTabChangesFocus(true);
+    MemoCustomersOrdersComments->setFixedHeight(commentsHeight);
+    grid->addWidget(captionFor(MemoCustomersOrdersComments, u"Comments:"_s), 7, 0, Qt::AlignTop);
+    grid->addWidget(MemoCustomersOrdersComments, 7, 1, 1, 3);
+
+    ToolButtonOrdersPrint = makeCommandButton(group, u"ToolButtonOrdersPrint"_s, u"Print"_s, u"19PRINTER"_s,
+                                              u"Print invoice for selected order..."_s);
+    ToolButtonOrdersSearch = makeCommandButton(group, u"ToolButtonOrdersSearch"_s, u"Search"_s, u"22SEARCH"_s,
+                                               u"Search the order database with the entered details."_s);
+    ToolButtonOrdersClear = makeCommandButton(group, u"ToolButtonOrdersClear"_s, u"Clear"_s, u"08X"_s,
+                                              u"Clear all the order fields."_s);
+    ToolButtonOrdersUpdate = makeCommandButton(group, u"ToolButtonOrdersUpdate"_s, u"Update"_s, u"21REFRESH"_s,
+                                               u"Update selected order in the database with the entered details."_s);
+    ToolButtonOrdersAdd = makeCommandButton(group, u"ToolButtonOrdersAdd"_s, u"Add"_s, u"20ADD"_s,
+                                            u"Add new order with the entered details to the database."_s);
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(ToolButtonOrdersPrint);
+    commands->addStretch(1);
+    for (QToolButton *button :
+         {ToolButtonOrdersSearch, ToolButtonOrdersClear, ToolButtonOrdersUpdate, ToolButtonOrdersAdd})
+        commands->addWidget(button);
+    grid->addLayout(commands, 8, 0, 1, 4);
+    // The rows stay together at the top when the upper half is tall.
+    grid->setRowStretch(9, 1);
+    return group;
+}
+
+QWidget *OrdersPage::createLinesHalf()
+{
+    auto *lower = named(new QWidget(this), u"PanelOrderDetailsContainer"_s);
+    ListViewOrderDetails = new ListerView(u"ListViewOrderDetails"_s, lower);
+    ListViewOrderDetails->setColumns(orderDetailColumns());
+    ListViewOrderDetails->setSortable(true);
+    ListViewOrderDetails->setAccessibleName(u"Order Details"_s);
+    ListViewOrderDetails->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetListerColumnOrder(ListViewOrderDetails);
+    SetListerHeaderFont(ListViewOrderDetails, u"Tahoma"_s, 8);
+
+    PopupMenuOrderDetails = named(new QMenu(this), u"PopupMenuOrderDetails"_s);
+    MenuItemOrdersDetailsDelete = PopupMenuOrderDetails->addAction(u"Delete Order Item..."_s);
+    MenuItemOrdersDetailsDelete->setObjectName(u"MenuItemOrdersDetailsDelete"_s);
+    MenuItemOrdersDetailsDelete->setEnabled(false);
+
+    auto *totals = named(new QGroupBox(u" Order Details Info: "_s, lower), u"GroupBoxOrderDetailsInfo"_s);
+    EditOrderDetailsTotalPrice = makeTotalBox(totals, u"EditOrderDetailsTotalPrice"_s);
+    EditOrderDetailsTotalPricewVAT = makeTotalBox(totals, u"EditOrderDetailsTotalPricewVAT"_s);
+    auto *totalsLayout = new QHBoxLayout(totals);
+    totalsLayout->addWidget(captionFor(EditOrderDetailsTotalPrice, u"Total Price:"_s));
+    totalsLayout->addWidget(EditOrderDetailsTotalPrice);
+    totalsLayout->addSpacing(16);
+    totalsLayout->addWidget(captionFor(EditOrderDetailsTotalPricewVAT, u"Total Price with VAT:"_s));
+    totalsLayout->addWidget(EditOrderDetailsTotalPricewVAT);
+    totalsLayout->addStretch(1);
+
+    auto *listAndTotals = new QVBoxLayout;
+    listAndTotals->addWidget(ListViewOrderDetails, 1);
+    listAndTotals->addWidget(totals);
+
+    auto *layout = new QHBoxLayout(lower);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(listAndTotals, 1);
+    layout->addWidget(createLinePanel());
+    // Room for about ten lines, whatever height the upper half was left at.
+    lower->setMinimumHeight(lowerHalfMinimumHeight);
+    return lower;
+}
+
+QWidget *OrdersPage::createLinePanel()
+{
+    auto *group = named(new QGroupBox(u" Customer's Order Details: "_s, this), u"GroupBoxCustomersOrderDetails"_s);
+    group->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+
+    ListBoxOrderDetailsItemType = named(new QListWidget(group), u"ListBoxOrderDetailsItemType"_s);
+    ListBoxOrderDetailsItemType->setMinimumWidth(itemListMinimumWidth);
+    ListBoxOrderDetailsItemType->setMinimumHeight(60);
+    ListBoxOrderDetailsItemType->setSpacing(1);
+    auto *itemColumn = new QVBoxLayout;
+    itemColumn->addWidget(captionFor(ListBoxOrderDetailsItemType, u"Item Type:"_s));
+    itemColumn->addWidget(ListBoxOrderDetailsItemType, 1);
+
+    SpinEditCustomersOrderDetailsQuantity = named(new QSpinBox(group), u"SpinEditCustomersOrderDetailsQuantity"_s);
+    SpinEditCustomersOrderDetailsQuantity->setRange(1, largestQuantity);
+    EditOrderDetailsItemPrice = named(new QLineEdit(group), u"EditOrderDetailsItemPrice"_s);
+    EditOrderDetailDiscount = named(new QLineEdit(group), u"EditOrderDetailDiscount"_s);
+    ComboBoxOrderDetailsVAT = named(new QComboBox(group), u"ComboBoxOrderDetailsVAT"_s);
+    ComboBoxOrderDetailsVAT->setEditable(true);
+    ComboBoxOrderDetailsVAT->setInsertPolicy(QComboBox::NoInsert);
+    MemoCustomerOrderDetailsComments = named(new QPlainTextEdit(group), u"MemoCustomerOrderDetailsComments"_s);
+    MemoCustomerOrderDetailsComments->setTabChangesFocus(true);
+    MemoCustomerOrderDetailsComments->setMinimumHeight(commentsHeight);
+    for (QWidget *field : std::initializer_list<QWidget *>{SpinEditCustomersOrderDetailsQuantity,
+                                                           EditOrderDetailsItemPrice, EditOrderDetailDiscount,
+                                                           ComboBoxOrderDetailsVAT})
+        field->setFixedWidth(lineFieldWidth);
+    // The panel is as narrow as its fields, so that the 17 columns of the
+    // lines list get the width: the item list and the comments box do not
+    // ask for the width of their usual size.
+    MemoCustomerOrderDetailsComments->setMinimumWidth(lineFieldWidth);
+    MemoCustomerOrderDetailsComments->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    ListBoxOrderDetailsItemType->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+
+    auto *fields = new QGridLayout;
+    fields->setVerticalSpacing(3);
+    fields->addWidget(captionFor(SpinEditCustomersOrderDetailsQuantity, u"Quantity:"_s), 0, 0);
+    fields->addWidget(SpinEditCustomersOrderDetailsQuantity, 0, 1);
+    fields->addWidget(captionFor(EditOrderDetailsItemPrice, u"Price:"_s), 1, 0);
+    fields->addWidget(EditOrderDetailsItemPrice, 1, 1);
+    fields->addWidget(captionFor(EditOrderDetailDiscount, u"Discount:"_s), 2, 0);
+    fields->addWidget(EditOrderDetailDiscount, 2, 1);
+    fields->addWidget(new QLabel(u"%"_s, group), 2, 2);
+    fields->addWidget(captionFor(ComboBoxOrderDetailsVAT, u"VAT:"_s), 3, 0);
+    fields->addWidget(ComboBoxOrderDetailsVAT, 3, 1);
+    fields->addWidget(new QLabel(u"%"_s, group), 3, 2);
+    fields->addWidget(captionFor(MemoCustomerOrderDetailsComments, u"Comments:"_s), 4, 0, Qt::AlignTop);
+    fields->addWidget(MemoCustomerOrderDetailsComments, 4, 1, 1, 2);
+    fields->setRowStretch(4, 1);
+
+    ToolButton3 = makeCommandButton(group, u"ToolButton3"_s, u"Clear"_s, u"08X"_s,
+                                    u"Clear all the order detail fields."_s);
+    ToolButton8 = makeCommandButton(group, u"ToolButton8"_s, u"Update"_s, u"21REFRESH"_s,
+                                    u"Update selected order's details in the database with the entered details."_s);
+    ToolButton12 = makeCommandButton(
+        group, u"ToolButton12"_s, u"Add"_s, u"20ADD"_s,
+        u"Add new order detail with the entered details to the database for the selected order."_s);
+    auto *commands = new QHBoxLayout;
+    commands->addStretch(1);
+    for (QToolButton *button : {ToolButton3, ToolButton8, ToolButton12})
+        commands->addWidget(button);
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(itemColumn, 1);
+    columns->addLayout(fields);
+    auto *layout = new QVBoxLayout(group);
+    layout->addLayout(columns, 1);
+    layout->addLayout(commands);
+    return group;
+}
