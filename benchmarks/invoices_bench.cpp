@@ -154,9 +154,9 @@ void ListInvoices(ProgramSettings &settings)
         page.ButtonInvoicesFilterDisplay->click();
         QCoreApplication::processEvents();
         const double pageMs = Milliseconds(timer);
-        std::printf("run %d: store into rows %zd invoices %.0f ms; Invoices page \"Today\" Display %d rows, shown: "
+        std::printf("run %d: store into rows %d invoices %.0f ms; Invoices page \"Today\" Display %d rows, shown: "
                     "%.0f ms   (goal < 500 ms)\n",
-                    run + 1, rows.rows().size(), storeMs, page.ListViewInvoices->listerModel()->rowCount(), pageMs);
+                    run + 1, int(rows.rows().size()), storeMs, page.ListViewInvoices->listerModel()->rowCount(), pageMs);
     }
 }
 

@@ -79,12 +79,27 @@ public:
         const auto known = m_orderCustomers.constFind(orderId);
         if (known != m_orderCustomers.cend())
             return *known;
+        if (m_allOrdersRead)
+            return 0;
         QueryResult result = m_frame.open({u"SELECT * FROM Orders WHERE OrderID = "_s + QString::number(orderId)});
         qint32 customerId = 0;
         for (result.first(); !result.eof(); result.next())
             customerId = result.field(u"CustomerID"_s).asInteger();
         m_orderCustomers.insert(orderId, customerId);
         return customerId;
+    }
+
+    // For long lists: every order's customer read at once, instead of
+    // one look-up per order.
+    void readAllOrders()
+    {
+        QueryResult result = m_frame.open({u"SELECT * FROM Orders"_s});
+        const int order = result.fieldIndex(u"OrderID"_s);
+        const int customer = result.fieldIndex(u"CustomerID"_s);
+        m_orderCustomers.reserve(result.rowCount());
+        for (result.first(); !result.eof(); result.next())
+            m_orderCustomers.insert(result.field(order).asInteger(), result.field(customer).asInteger());
+        m_allOrdersRead = true;
     }
 
     QString customerName(qint32 customerId)
@@ -104,7 +119,11 @@ private:
     DatabaseFrame &m_frame;
     QHash<qint32, qint32> m_orderCustomers;
     QHash<qint32, QString> m_names;
+    bool m_allOrdersRead = false;
 };
+
+// Above this many invoices the orders are read whole.
+constexpr int ReadAllOrdersAbove = 200;
 
 } // namespace
 
@@ -243,6 +262,8 @@ int InvoicesStore::fillList(const QStringList &lines, const Parameters &paramete
     DatabaseFrame frame(m_holder);
     QueryResult result = frame.open(lines, parameters);
     CustomerLookUp customers(frame);
+    if (result.rowCount() > ReadAllOrdersAbove)
+        customers.readAllOrders();
     const FieldTexts texts(result, {u"OrderID"_s, u"Number"_s, u"Date"_s, u"Type"_s, u"StornoInvoiceNo"_s,
                                     u"Comments"_s});
     const int orderField = result.fieldIndex(u"OrderID"_s);

@@ -107,6 +107,8 @@ InvoicesPage::InvoicesPage(const PageContext &context, QWidget *parent)
         {u"Storno Invoice No."_s, ListerColumnKind::Integer, 125},
         {u"Comments"_s, ListerColumnKind::Text, 150},
     });
+    // The invoice number, the identifier, shows leftmost.
+    SetListerColumnOrder(ListViewInvoices);
     ListViewInvoices->setSortable(true);
     SetListerHeaderFont(ListViewInvoices, u"Tahoma"_s, 8);
     ListViewInvoices->setSortState({InvoicesNumber, true});

@@ -318,12 +318,27 @@ void TestInvoicesStore::commentsUpdateReportsAMissingInvoice()
 
 void TestInvoicesStore::longListReportsProgressText()
 {
-    for (int i = 0; i < 3; ++i)
-        m_store->DatabaseAddNormalInvoice(1, at(1));
+    // A long list reads the orders' customers at once: the same customers,
+    // and 0 for an order that is gone.
+    addFixture();
+    OrdersStore(*m_holder).DatabaseDeleteOrder(m_a2);
+    for (int i = 0; i < 200; ++i)
+        m_store->DatabaseAddNormalInvoice(i % 2 ? m_b1 : m_a2, at(11));
     ListRows rows;
     m_store->DatabaseListAllInvoices(rows);
     QCOMPARE(rows.progressText(), u"Loading invoices list..."_s);
-    QCOMPARE(rows.rows().size(), 3);
+    QCOMPARE(rows.rows().size(), 205);
+    for (const QStringList &row : rows.rows()) {
+        const qint32 order = row[InvoicesOrderID].toInt();
+        const qint32 customer = order == m_a1 ? m_anna : order == m_b1 ? m_bob : 0;
+        QCOMPARE(row[InvoicesCustomerID], QString::number(customer));
+        QCOMPARE(row[InvoicesCustomerName], customer == m_anna ? u"Anna Kovács"_s
+                                            : customer == m_bob ? u"Bob Smith"_s
+                                                                : QString());
+    }
+    // Only Bob's: the customer criterion works the same on a long list.
+    QVERIFY(m_store->DatabaseSearchInvoices({.CustomerID = m_bob}, rows));
+    QCOMPARE(rows.rows().size(), 102);
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestInvoicesStore)

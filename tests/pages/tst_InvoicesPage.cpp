@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -425,6 +426,8 @@ void TestInvoicesPage::everyFieldHasItsCaption()
         QVERIFY2(labelled, qPrintable(field->objectName()));
     }
     QCOMPARE(m_page->ListViewInvoices->columnCaptions(), InvoicesColumnCaptions());
+    // The identifier shows leftmost.
+    QCOMPARE(m_page->ListViewInvoices->header()->logicalIndex(0), int(InvoicesNumber));
     QVERIFY(!m_page->ToolButtonInvoiceLookUpCustomer->accessibleName().isEmpty());
 }
 
