@@ -3,6 +3,7 @@
 #include "pages/CustomersPage.h"
 #include "pages/OrdersPage.h"
 #include "pages/ExpenditurePage.h"
+#include "pages/InvoicesPage.h"
 
 #include <QWindow>
 
@@ -44,6 +45,7 @@ void TFormMain::LoadSettings()
     orders->setFilterCriteria(m_options.OrdersFilterBy, m_options.OrdersFilterListStatus);
     orders->setUpperHalfHeight(m_panelCustomersOrdersContainerHeight);
     static_cast<ExpenditurePage *>(page(PageId::Expenditure))->setFilterBy(m_options.ExpendituresFilterBy);
+    static_cast<InvoicesPage *>(page(PageId::Invoices))->setFilterBy(m_options.InvoicesFilterBy);
 }
 
 void TFormMain::SaveSettings()
@@ -56,6 +58,7 @@ void TFormMain::SaveSettings()
     MainWindowSettings settings;
     settings.placement = placementOf(*this, m_panelCustomersOrdersContainerHeight);
     m_options.ExpendituresFilterBy = static_cast<ExpenditurePage *>(page(PageId::Expenditure))->filterBy();
+    m_options.InvoicesFilterBy = static_cast<InvoicesPage *>(page(PageId::Invoices))->filterBy();
     settings.options = m_options;
     // Errors while leaving are ignored: there is nobody left to tell.
     SaveMainWindowSettings(settings);

@@ -9,8 +9,11 @@
 #include "db/ui/CreateDatabase.h"
 #include "db/ui/EditItemTypes.h"
 #include "db/ui/ExpenditureEditItemTypes.h"
+#include "pages/CustomersPage.h"
+#include "pages/InvoicesPage.h"
 #include "pages/OrdersPage.h"
 #include "pages/ExpenditurePage.h"
+#include "reports/ui/InvoicePrintRun.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/BusyCursor.h"
 #include "shell/DesktopServices.h"
@@ -38,7 +41,31 @@ ProgramWindows::ProgramWindows()
     createItemTypesEditor();
     createExpenditureItemTypesEditor();
     connectCataloguePages();
+    connectInvoicePrinting();
     createContentCategorySelect();
+}
+
+// "Print" on the Orders page and "Print Storno Invoice" on the Invoices
+// page run the invoice print run; the Invoices page's look-ups show the
+// customer or the order on their pages.
+void ProgramWindows::connectInvoicePrinting()
+{
+    m_invoicePrintRun = std::make_unique<InvoicePrintRun>(*m_settings);
+    m_invoicePrintRun->setItemCatalogue(&m_itemTypesEditor->items());
+    auto *orders = static_cast<OrdersPage *>(m_main->page(PageId::Orders));
+    auto *invoices = static_cast<InvoicesPage *>(m_main->page(PageId::Invoices));
+    auto *customers = static_cast<CustomersPage *>(m_main->page(PageId::Customers));
+    QObject::connect(orders, &OrdersPage::printInvoiceRequested, orders,
+                     [this, orders](qint32 orderId) { m_invoicePrintRun->printNormalInvoice(orders, orderId); });
+    invoices->setStornoPrinting(
+        [this, invoices](qint32 cancelled) { m_invoicePrintRun->printStornoInvoice(invoices, cancelled); });
+    invoices->setCustomerLookUp([customers](const QString &idText) { return customers->LookUpCustomer(idText); });
+    invoices->setOrderLookUp([this, orders](qint32 orderId) {
+        if (!orders->lookUpOrder(orderId))
+            return false;
+        m_main->showPage(PageId::Orders);
+        return true;
+    });
 }
 
 // FormContentCategorySelect, kept by the content page. OK in the settings

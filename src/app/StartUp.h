@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class InvoicePrintRun;
 class ProgramSettings;
 class TFormCreateDatabase;
 class TFormEditItemTypes;
@@ -52,6 +53,7 @@ private:
     void createExpenditureItemTypesEditor();
     void connectCataloguePages();
     void createContentCategorySelect();
+    void connectInvoicePrinting();
     void useNewDatabase(const QString &name);
 
     std::unique_ptr<ProgramSettings> m_settings;
@@ -60,4 +62,5 @@ private:
     TFormCreateDatabase *m_createDatabase = nullptr; // a child of the main window, made on first use
     TFormEditItemTypes *m_itemTypesEditor = nullptr; // children of the main window
     TFormExpenditureEditItemTypes *m_expenditureItemTypesEditor = nullptr;
+    std::unique_ptr<InvoicePrintRun> m_invoicePrintRun;
 };

@@ -120,8 +120,8 @@ PrintingLanguage PrintingLanguage::fromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         PrintingLanguage language;
-        language.m_problem = QStringLiteral("%1 could not be read: %2. The English texts are printed instead.")
-                                 .arg(Named(path), file.errorString());
+        language.m_fault = QStringLiteral("%1 could not be read: %2.").arg(Named(path), file.errorString());
+        language.m_problem = language.m_fault + QStringLiteral(" The English texts are printed instead.");
         return language;
     }
     return fromBytes(file.readAll(), path);
@@ -137,11 +137,12 @@ PrintingLanguage PrintingLanguage::fromLines(const QStringList &lines, const QSt
     PrintingLanguage language;
     language.m_lines = lines;
     if (lines.size() < PrintingLanguageLineCount) {
-        language.m_problem = QStringLiteral("%1 has %2 lines instead of %3. The English texts are printed "
-                                            "in place of the missing lines.")
-                                 .arg(Named(sourceName))
-                                 .arg(lines.size())
-                                 .arg(int(PrintingLanguageLineCount));
+        language.m_fault = QStringLiteral("%1 has %2 lines instead of %3.")
+                               .arg(Named(sourceName))
+                               .arg(lines.size())
+                               .arg(int(PrintingLanguageLineCount));
+        language.m_problem =
+            language.m_fault + QStringLiteral(" The English texts are printed in place of the missing lines.");
     }
     return language;
 }

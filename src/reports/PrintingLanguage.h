@@ -99,6 +99,8 @@ public:
     bool isComplete() const { return m_problem.isEmpty(); }
     // Empty when the file was read whole; else a sentence for the user.
     const QString &problem() const { return m_problem; }
+    // The same without what the printouts do about it: only what is wrong.
+    const QString &fault() const { return m_fault; }
 
     // The built-in English texts, line by line.
     static const QStringList &builtInEnglish();
@@ -106,6 +108,7 @@ public:
 private:
     QStringList m_lines;
     QString m_problem;
+    QString m_fault;
 };
 
 // Applies a format of the language file: "%s", "%d" and the other letters of

@@ -41,33 +41,6 @@ QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidge
     return picker;
 }
 
-PrintoutStudioDetails PrintoutStudio(const ProgramSettings &settings)
-{
-    const StudioDetails &studio = settings.studioDetails();
-    PrintoutStudioDetails printout;
-    printout.Name = studio.Name;
-    printout.CompanyName = studio.CompanyName;
-    printout.ContactName = studio.ContactName;
-    printout.Address = studio.Address;
-    printout.City = studio.City;
-    printout.PostalCode = studio.PostalCode.trimmed().toInt();
-    printout.State = studio.State;
-    printout.Telephone = studio.Telephone;
-    printout.Mobile = studio.Mobile;
-    printout.Fax = studio.Fax;
-    printout.Email = studio.Email;
-    printout.HomePage = studio.HomePage;
-    printout.AdditionalInformation = studio.AdditionalInformation;
-    printout.OrderPrintNote = studio.OrderPrintNote;
-    printout.InvoiceNumberPrefix = studio.InvoiceNumberPrefix;
-    return printout;
-}
-
-PrintoutStudioLogo PrintoutLogo(const ProgramSettings &settings)
-{
-    return {settings.studioLogo().Picture, settings.studioLogo().MIMEType};
-}
-
 PrintingLanguage LoadPrintingLanguage(const ProgramSettings &settings, QWidget *parent)
 {
     if (settings.printingLanguage().isEmpty())

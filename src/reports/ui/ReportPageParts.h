@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ReportingProgress.h"
+#include "reports/InvoicePrintout.h"
 #include "reports/StudioHeader.h"
 
 #include <QDate>
@@ -17,10 +18,6 @@ RowProgress ProgressWindowRows();
 
 // A date picker with a calendar, showing dates in the user's short format.
 QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent);
-
-// The studio details of the settings as the printouts read them.
-PrintoutStudioDetails PrintoutStudio(const ProgramSettings &settings);
-PrintoutStudioLogo PrintoutLogo(const ProgramSettings &settings);
 
 // The printing language of the settings. A chosen file that cannot be read
 // whole is reported to the user; its missing texts are the built-in English
