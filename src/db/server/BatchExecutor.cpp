@@ -215,7 +215,7 @@ void BatchExecutor::runUse(const SqlStatement &statement)
     if (file.isEmpty())
         throw DatabaseError(u"Database '"_s + name
                             + u"' does not exist. Make sure that the name is entered correctly."_s);
-    m_server.database(file);
+    m_server.openDatabase(file);
     m_connection.m_databaseName = storedName;
     m_connection.m_databaseFile = file;
 }

@@ -52,9 +52,20 @@ SqliteDatabase &EmbeddedServer::catalogue(const QString &instance)
     return pooled(*it, SqliteDatabase::CatalogueApplicationId);
 }
 
+void EmbeddedServer::openDatabase(const QString &filePath)
+{
+    pooled(filePath, SqliteDatabase::DatabaseApplicationId);
+}
+
 SqliteDatabase &EmbeddedServer::database(const QString &filePath)
 {
-    return pooled(filePath, SqliteDatabase::DatabaseApplicationId);
+    SqliteDatabase &shared = pooled(filePath, SqliteDatabase::DatabaseApplicationId);
+    if (!m_inTransaction.contains(&shared))
+        return shared;
+    PooledFile &file = m_files[shared.path()];
+    if (!file.spare)
+        file.spare = openHandle(shared.path(), SqliteDatabase::DatabaseApplicationId);
+    return *file.spare;
 }
 
 std::shared_ptr<SqliteDatabase> EmbeddedServer::openHandle(const QString &path, qint32 applicationId)
@@ -99,10 +110,13 @@ void EmbeddedServer::closeFile(const QString &filePath)
 std::shared_ptr<SqliteDatabase> EmbeddedServer::takeTransactionHandle(const QString &filePath)
 {
     const QString path = normalized(filePath);
-    database(path); // checks that the file is there
-    std::vector<std::shared_ptr<SqliteDatabase>> &idle = m_files[path].idle;
+    openDatabase(path); // checks that the file is there
+    PooledFile &file = m_files[path];
+    std::vector<std::shared_ptr<SqliteDatabase>> &idle = file.idle;
     std::shared_ptr<SqliteDatabase> handle;
-    if (!idle.empty()) {
+    if (!m_inTransaction.contains(file.shared.get())) {
+        handle = file.shared;
+    } else if (!idle.empty()) {
         handle = std::move(idle.back());
         idle.pop_back();
     } else {
@@ -118,7 +132,8 @@ void EmbeddedServer::giveBackTransactionHandle(const std::shared_ptr<SqliteDatab
     if (handle->inTransaction())
         return;
     auto it = m_files.find(handle->path());
-    if (it != m_files.end() && it->idle.size() < MaximumIdleHandles && QFileInfo::exists(handle->path()))
+    if (it != m_files.end() && it->shared != handle && it->idle.size() < MaximumIdleHandles
+        && QFileInfo::exists(handle->path()))
         it->idle.push_back(handle);
 }
 

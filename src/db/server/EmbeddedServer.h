@@ -24,11 +24,14 @@ class SqliteDatabase;
 // transaction share one pooled handle per file; each statement there commits
 // on its own, so that handle never holds uncommitted work between statements.
 // A connection that begins a transaction takes a handle of its own for every
-// file it touches (from a small pool of idle handles, so the schema stays
-// parsed) and keeps it until it commits or rolls back. Other connections thus
-// read the committed state (WAL), and never join the open transaction. A
-// write that needs the lock such a handle holds fails at once: the single
-// thread that would have to release it is the one waiting.
+// file it touches and keeps it until it commits or rolls back: the shared
+// handle itself when no other transaction has it (so that a table created in
+// the transaction does not make the shared handle read the whole schema
+// again), otherwise one from a small pool of idle handles. While the shared
+// handle is in a transaction, statements outside it use a spare handle.
+// Other connections thus read the committed state (WAL), and never join the
+// open transaction. A write that needs the lock such a handle holds fails at
+// once: the single thread that would have to release it is the one waiting.
 class EmbeddedServer {
 public:
     EmbeddedServer();
@@ -42,9 +45,12 @@ public:
 
     // The catalogue of an existing instance.
     SqliteDatabase &catalogue(const QString &instance);
-    // The shared handle of an existing database file; throws DatabaseError
-    // when it is missing.
+    // The handle of an existing database file for statements outside a
+    // transaction; throws DatabaseError when it is missing.
     SqliteDatabase &database(const QString &filePath);
+    // Opens the file's shared handle unless it is open; throws DatabaseError
+    // when the file is missing.
+    void openDatabase(const QString &filePath);
     // Closes every pooled handle (handles in an open transaction stay with it).
     void closeAll();
     // Closes the pooled handles of one file.
@@ -64,6 +70,7 @@ private:
 
     struct PooledFile {
         std::shared_ptr<SqliteDatabase> shared;
+        std::shared_ptr<SqliteDatabase> spare; // for plain statements while `shared` is in a transaction
         std::vector<std::shared_ptr<SqliteDatabase>> idle;
         qint32 applicationId = 0;
     };
