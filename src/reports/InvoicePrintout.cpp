@@ -27,33 +27,6 @@ PrintoutOrder ToPrintout(qint32 orderId, const OrderValues &order)
     return printout;
 }
 
-PrintoutCustomer ToPrintout(const TCustomerInfo &customer)
-{
-    PrintoutCustomer printout;
-    printout.ID = customer.ID;
-    printout.Name = customer.Name;
-    printout.CompanyName = customer.CompanyName;
-    printout.ContactName = customer.ContactName;
-    printout.Address = customer.Address;
-    printout.City = customer.City;
-    printout.PostalCode = customer.PostalCode;
-    printout.State = customer.State;
-    printout.ShipAddress = customer.ShipAddress;
-    printout.ShipCity = customer.ShipCity;
-    printout.ShipPostalCode = customer.ShipPostalCode;
-    printout.ShipState = customer.ShipState;
-    printout.Telephone = customer.Telephone;
-    printout.Mobile = customer.Mobile;
-    printout.Fax = customer.Fax;
-    printout.Email = customer.Email;
-    printout.HomePage = customer.HomePage;
-    printout.VATNumber = customer.VATNumber;
-    printout.EUVATNumber = customer.EUVATNumber;
-    printout.RegistrationDate = customer.RegistrationDate;
-    printout.Comments = customer.Comments;
-    return printout;
-}
-
 QList<PrintoutItem> ItemCodes(const ItemTypeCatalogue *catalogue)
 {
     QList<PrintoutItem> items;
@@ -127,7 +100,7 @@ GatheredInvoicePrintout GatherInvoicePrintout(qint32 orderId, OrdersStore &order
             + u". The customer of order "_s + orderText + u" no longer exists; please give the order a customer first."_s;
         return gathered;
     }
-    data.customer = ToPrintout(customer);
+    data.customer = customer;
     data.language = ChosenLanguage(settings);
     if (!data.language.isComplete()) {
         gathered.refusal = data.language.fault()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/CustomersStore.h"
 #include "money/Money.h"
 #include "money/OrderLinePricing.h"
 #include "money/VATFunctions.h"
@@ -31,31 +32,8 @@ struct PrintoutOrder {
     QString Comments;
 };
 
-// One customer, field by field as the customer record holds it (a row of
-// the Customers table).
-struct PrintoutCustomer {
-    qint32 ID = 0;
-    QString Name;
-    QString CompanyName;
-    QString ContactName;
-    QString Address;
-    QString City;
-    qint32 PostalCode = 0;
-    QString State;
-    QString ShipAddress;
-    QString ShipCity;
-    qint32 ShipPostalCode = 0;
-    QString ShipState;
-    QString Telephone;
-    QString Mobile;
-    QString Fax;
-    QString Email;
-    QString HomePage;
-    QString VATNumber;
-    QString EUVATNumber;
-    QDateTime RegistrationDate;
-    QString Comments;
-};
+// The customer the printout is addressed to.
+using PrintoutCustomer = TCustomerInfo;
 
 // What the printout reads of one item of the price list (the Items table).
 struct PrintoutItem {
