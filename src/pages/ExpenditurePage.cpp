@@ -4,6 +4,7 @@
 #include "db/ExpenditureItemCatalogue.h"
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
+#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
@@ -124,15 +125,9 @@ QWidget *ExpenditurePage::buildFilterBar()
     LabelExpenditureFilterBy = BuddyLabel(u"By:"_s, ComboBoxExpenditureFilterBy, filter, u"LabelExpenditureFilterBy"_s);
 
     DateTimePickerExpenditureStartDate =
-        named(new QDateEdit(QDate::currentDate(), filter), u"DateTimePickerExpenditureStartDate"_s);
-    DateTimePickerExpenditureStartDate->setToolTip(u"Interval start date."_s);
+        MakeDatePicker(u"DateTimePickerExpenditureStartDate"_s, u"Interval start date."_s, filter);
     DateTimePickerExpenditureEndDate =
-        named(new QDateEdit(QDate::currentDate(), filter), u"DateTimePickerExpenditureEndDate"_s);
-    DateTimePickerExpenditureEndDate->setToolTip(u"Interval end date."_s);
-    for (QDateEdit *picker : {DateTimePickerExpenditureStartDate, DateTimePickerExpenditureEndDate}) {
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(ShortDateFormat(QLocale()));
-    }
+        MakeDatePicker(u"DateTimePickerExpenditureEndDate"_s, u"Interval end date."_s, filter);
     LabelExpenditureInterval = BuddyLabel(u"Interval:"_s, DateTimePickerExpenditureStartDate, filter,
                                           u"LabelExpenditureInterval"_s);
     LabelExpenditureIntervalTo =
@@ -169,9 +164,7 @@ QWidget *ExpenditurePage::buildDetails()
     CheckBoxExpenditureQuantityIncludeInSearch =
         named(new QCheckBox(u"Include in search"_s, details), u"CheckBoxExpenditureQuantityIncludeInSearch"_s);
     CheckBoxExpenditureQuantityIncludeInSearch->setAccessibleName(u"Include the quantity in search"_s);
-    DateTimePickerExpenditureDate = named(new QDateTimeEdit(details), u"DateTimePickerExpenditureDate"_s);
-    DateTimePickerExpenditureDate->setCalendarPopup(true);
-    DateTimePickerExpenditureDate->setDisplayFormat(ShortDateFormat(QLocale()) + u' ' + LongTimeFormat(QLocale()));
+    DateTimePickerExpenditureDate = MakeDateTimePicker(u"DateTimePickerExpenditureDate"_s, details);
     ButtonExpenditureToday = named(new QPushButton(u"Today"_s, details), u"ButtonExpenditureToday"_s);
     CheckBoxExpenditureDateIncludeInSearch =
         named(new QCheckBox(u"Include in search"_s, details), u"CheckBoxExpenditureDateIncludeInSearch"_s);

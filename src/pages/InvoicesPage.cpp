@@ -4,6 +4,7 @@
 
 #include "config/ProgramSettings.h"
 #include "money/NumberFormat.h"
+#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
@@ -141,15 +142,9 @@ QWidget *InvoicesPage::buildFilterBar()
     LabelInvoicesFilterBy = BuddyLabel(u"By:"_s, ComboBoxInvoicesFilterBy, filter, u"LabelInvoicesFilterBy"_s);
 
     DateTimePickerInvoicesFilterStartDateInterval =
-        named(new QDateEdit(QDate::currentDate(), filter), u"DateTimePickerInvoicesFilterStartDateInterval"_s);
-    DateTimePickerInvoicesFilterStartDateInterval->setToolTip(u"Interval start date."_s);
+        MakeDatePicker(u"DateTimePickerInvoicesFilterStartDateInterval"_s, u"Interval start date."_s, filter);
     DateTimePickerInvoicesFilterEndDateInterval =
-        named(new QDateEdit(QDate::currentDate(), filter), u"DateTimePickerInvoicesFilterEndDateInterval"_s);
-    DateTimePickerInvoicesFilterEndDateInterval->setToolTip(u"Interval end date."_s);
-    for (QDateEdit *picker : {DateTimePickerInvoicesFilterStartDateInterval, DateTimePickerInvoicesFilterEndDateInterval}) {
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(ShortDateFormat(QLocale()));
-    }
+        MakeDatePicker(u"DateTimePickerInvoicesFilterEndDateInterval"_s, u"Interval end date."_s, filter);
     LabelInvoicesFilterInterval = BuddyLabel(u"Interval:"_s, DateTimePickerInvoicesFilterStartDateInterval, filter,
                                              u"LabelInvoicesFilterInterval"_s);
     LabelInvoicesFilterIntervalTo = BuddyLabel(u"to:"_s, DateTimePickerInvoicesFilterEndDateInterval, filter,
@@ -199,9 +194,7 @@ QWidget *InvoicesPage::buildDetails()
         u"ToolButtonInvoiceLookUpCustomer"_s, u"Look up customer with this ID."_s, u"Look up customer"_s, details);
     EditInvoiceCustomerName = named(new QLineEdit(details), u"EditInvoiceCustomerName"_s);
     EditInvoiceCustomerName->setReadOnly(true);
-    DateTimePickerInvoiceDate = named(new QDateTimeEdit(details), u"DateTimePickerInvoiceDate"_s);
-    DateTimePickerInvoiceDate->setCalendarPopup(true);
-    DateTimePickerInvoiceDate->setDisplayFormat(ShortDateFormat(QLocale()) + u' ' + LongTimeFormat(QLocale()));
+    DateTimePickerInvoiceDate = MakeDateTimePicker(u"DateTimePickerInvoiceDate"_s, details);
     ButtonInvoiceDateToday = named(new QPushButton(u"Today"_s, details), u"ButtonInvoiceDateToday"_s);
     CheckBoxInvoiceSearchDate = named(new QCheckBox(u"Include in search"_s, details), u"CheckBoxInvoiceSearchDate"_s);
     CheckBoxInvoiceSearchDate->setAccessibleName(u"Include the invoice date in search"_s);

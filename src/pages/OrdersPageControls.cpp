@@ -4,6 +4,7 @@
 
 #include "money/NumberFormat.h"
 #include "money/OrderLinePricing.h"
+#include "shell/DatePickers.h"
 #include "shell/ListerView.h"
 #include "shell/Named.h"
 #include "shell/ProgramIcons.h"
@@ -93,24 +94,6 @@ QLabel *captionFor(QWidget *control, const QString &caption)
     return label;
 }
 
-QDateTimeEdit *makeDateTimePicker(QWidget *parent, const QString &name)
-{
-    auto *picker = named(new QDateTimeEdit(parent), name);
-    picker->setCalendarPopup(true);
-    const QLocale locale;
-    picker->setDisplayFormat(ShortDateFormat(locale) + u' ' + LongTimeFormat(locale));
-    return picker;
-}
-
-QDateEdit *makeDatePicker(QWidget *parent, const QString &name, const QString &hint)
-{
-    auto *picker = named(new QDateEdit(parent), name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(ShortDateFormat(QLocale()));
-    picker->setToolTip(hint);
-    return picker;
-}
-
 QPushButton *makeTodayButton(QWidget *parent, const QString &name)
 {
     auto *button = named(new QPushButton(u"Today"_s, parent), name);
@@ -178,9 +161,9 @@ QWidget *OrdersPage::createFilterBar()
     ComboBoxOrdersFilterBy->setToolTip(u"Display list of orders by criteria."_s);
     ComboBoxOrdersFilterBy->setCurrentIndex(int(OrdersFilterBy::Today));
     DateTimePickerOrdersIntervalStart =
-        makeDatePicker(group, u"DateTimePickerOrdersIntervalStart"_s, u"Interval start date."_s);
+        MakeDatePicker(u"DateTimePickerOrdersIntervalStart"_s, u"Interval start date."_s, group);
     DateTimePickerOrdersIntervalEnd =
-        makeDatePicker(group, u"DateTimePickerOrdersIntervalEnd"_s, u"Interval end date."_s);
+        MakeDatePicker(u"DateTimePickerOrdersIntervalEnd"_s, u"Interval end date."_s, group);
     // The interval starts with the current month up to today.
     const QDate today = QDate::currentDate();
     DateTimePickerOrdersIntervalStart->setDate(QDate(today.year(), today.month(), 1));
@@ -252,7 +235,7 @@ QWidget *OrdersPage::createOrderPanel()
     const auto dateRow = [&](int row, QDateTimeEdit *&picker, const QString &pickerName, const QString &caption,
                              QPushButton *&today, const QString &todayName, QCheckBox *&include,
                              const QString &includeName) {
-        picker = makeDateTimePicker(group, pickerName);
+        picker = MakeDateTimePicker(pickerName, group);
         today = makeTodayButton(group, todayName);
         include = makeIncludeInSearch(group, includeName);
         grid->addWidget(captionFor(picker, caption), row, 0);

@@ -6,6 +6,7 @@
 #include "db/DatabaseAccess.h"
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
+#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/FileDialogs.h"

@@ -30,17 +30,6 @@ RowProgress ProgressWindowRows()
             }};
 }
 
-QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent)
-{
-    auto *picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(objectName);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(ShortDateFormat(QLocale()));
-    if (!hint.isEmpty())
-        picker->setToolTip(hint);
-    return picker;
-}
-
 PrintingLanguage LoadPrintingLanguage(const ProgramSettings &settings, QWidget *parent)
 {
     if (settings.printingLanguage().isEmpty())

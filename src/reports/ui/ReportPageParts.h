@@ -16,8 +16,6 @@ class QWidget;
 // The progress window for long reads: shown above 100 rows.
 RowProgress ProgressWindowRows();
 
-// A date picker with a calendar, showing dates in the user's short format.
-QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent);
 
 // The printing language of the settings. A chosen file that cannot be read
 // whole is reported to the user; its missing texts are the built-in English

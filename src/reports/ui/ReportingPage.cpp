@@ -8,6 +8,7 @@
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
 #include "reports/ReportingPrintout.h"
+#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/ListerView.h"
