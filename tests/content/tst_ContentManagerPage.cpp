@@ -699,7 +699,7 @@ private Q_SLOTS:
         QVERIFY(!names.contains(u"Texts"_s));
         QTRY_COMPARE(ReadFile(copy), ReadFile(f->Data(u"57/Drafts/IMG_0002.png"_s)));
 
-        // Field codes as the desktop entry specification has them.
+        // Field codes as .desktop files write them (freedesktop.org).
         DesktopApplication viewer{u"v.desktop"_s, u"Viewer"_s, u"viewer --title \"%c\" %U --100%% %i"_s,
                                   u"viewer-icon"_s, u"/x/v.desktop"_s};
         QCOMPARE(ApplicationCommand(viewer, u"/photos/a b.jpg"_s),

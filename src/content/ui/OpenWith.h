@@ -24,7 +24,7 @@ struct DesktopApplication {
 QList<DesktopApplication> ApplicationsFor(const QMimeType &Type);
 
 // The program's command line for the file, its field codes (%f %F %u %U
-// ...) filled in as the desktop entry specification says.
+// ...) filled in as .desktop files define them (freedesktop.org).
 QStringList ApplicationCommand(const DesktopApplication &Application, const QString &FileName);
 
 // Starts the program on the file without waiting for it.
