@@ -4,6 +4,7 @@
 
 #include "shell/ListerView.h"
 #include "shell/Named.h"
+#include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
 
 #include <QCheckBox>
@@ -52,19 +53,6 @@ QList<ListerColumn> customerColumns()
         {u"Registration Date"_s, text, 140},
         {u"Comments"_s, text, 200},
     };
-}
-
-QToolButton *makeCommandButton(QWidget *parent, const QString &name, const QString &caption, const QString &icon,
-                               const QString &hint)
-{
-    auto *button = named(new QToolButton(parent), name);
-    button->setText(caption);
-    button->setIcon(ProgramIcon(icon));
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    return button;
 }
 
 } // namespace
@@ -212,14 +200,14 @@ QWidget *CustomersPage::createCommandBar()
 {
     auto *bar = new QWidget(GroupBoxCustomerData);
     bar->setObjectName(u"ToolBarCustomers"_s);
-    ToolButtonCustomersSearch = makeCommandButton(bar, u"ToolButtonCustomersSearch"_s, u"Search"_s, u"22SEARCH"_s,
-                                                  u"Search the database for customers matching the entered details."_s);
-    ToolButtonCustomersClear = makeCommandButton(bar, u"ToolButtonCustomersClear"_s, u"Clear"_s, u"08X"_s,
-                                                 u"Clear all the details."_s);
-    ToolButtonCustomersUpdate = makeCommandButton(bar, u"ToolButtonCustomersUpdate"_s, u"Update"_s, u"21REFRESH"_s,
-                                                  u"Update customer's details in the database."_s);
-    ToolButtonCustomersAdd = makeCommandButton(bar, u"ToolButtonCustomersAdd"_s, u"Add"_s, u"20ADD"_s,
-                                               u"Add a new customer to the database with the entered details."_s);
+    ToolButtonCustomersSearch = CommandButton(u"ToolButtonCustomersSearch"_s, u"Search"_s, u"22SEARCH"_s,
+        u"Search the database for customers matching the entered details."_s, bar, 24);
+    ToolButtonCustomersClear
+        = CommandButton(u"ToolButtonCustomersClear"_s, u"Clear"_s, u"08X"_s, u"Clear all the details."_s, bar, 24);
+    ToolButtonCustomersUpdate = CommandButton(u"ToolButtonCustomersUpdate"_s, u"Update"_s, u"21REFRESH"_s,
+        u"Update customer's details in the database."_s, bar, 24);
+    ToolButtonCustomersAdd = CommandButton(u"ToolButtonCustomersAdd"_s, u"Add"_s, u"20ADD"_s,
+        u"Add a new customer to the database with the entered details."_s, bar, 24);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 4, 0, 0);
     for (QToolButton *button :

@@ -4,13 +4,13 @@
 #include "db/ExpenditureItemCatalogue.h"
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
-#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/Named.h"
+#include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
 #include "shell/ProgressWindow.h"
 
@@ -40,27 +40,6 @@ namespace {
 
 const QString LoadingText = u"Loading expenditure list..."_s;
 constexpr Qt::Alignment Numbers = Qt::AlignRight | Qt::AlignVCenter;
-
-QLabel *BuddyLabel(const QString &text, QWidget *buddy, QWidget *parent, const QString &objectName = QString())
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
-QToolButton *DetailsButton(const QString &name, const QString &caption, const QString &icon, const QString &hint,
-                           QWidget *parent)
-{
-    auto *button = named(new QToolButton(parent), name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(ProgramIcon(icon));
-    button->setIconSize(QSize(20, 20));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
-}
 
 } // namespace
 
@@ -190,15 +169,14 @@ QWidget *ExpenditurePage::buildDetails()
     grid->setRowStretch(1, 2);
     grid->setRowStretch(6, 1);
 
-    ButtonExpenditureSearch = DetailsButton(u"ButtonExpenditureSearch"_s, u"Search"_s, u"22SEARCH"_s,
-                                            u"Search the database for expenditures with the entered details."_s, details);
-    ButtonExpenditureClear = DetailsButton(u"ButtonExpenditureClear"_s, u"Clear"_s, u"08X"_s,
-                                           u"Clear all the expenditure fields."_s, details);
-    ButtonExpenditureUpdate =
-        DetailsButton(u"ButtonExpenditureUpdate"_s, u"Update"_s, u"21REFRESH"_s,
-                      u"Update selected expenditure in the database with the entered details."_s, details);
-    ButtonExpenditureAdd = DetailsButton(u"ButtonExpenditureAdd"_s, u"Add"_s, u"20ADD"_s,
-                                         u"Add a new expenditure to the database with the entered details."_s, details);
+    ButtonExpenditureSearch = CommandButton(u"ButtonExpenditureSearch"_s, u"Search"_s, u"22SEARCH"_s,
+        u"Search the database for expenditures with the entered details."_s, details, 20, false);
+    ButtonExpenditureClear = CommandButton(
+        u"ButtonExpenditureClear"_s, u"Clear"_s, u"08X"_s, u"Clear all the expenditure fields."_s, details, 20, false);
+    ButtonExpenditureUpdate = CommandButton(u"ButtonExpenditureUpdate"_s, u"Update"_s, u"21REFRESH"_s,
+        u"Update selected expenditure in the database with the entered details."_s, details, 20, false);
+    ButtonExpenditureAdd = CommandButton(u"ButtonExpenditureAdd"_s, u"Add"_s, u"20ADD"_s,
+        u"Add a new expenditure to the database with the entered details."_s, details, 20, false);
     // The four buttons in a row, separated by lines.
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(2);

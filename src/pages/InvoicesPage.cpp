@@ -4,13 +4,13 @@
 
 #include "config/ProgramSettings.h"
 #include "money/NumberFormat.h"
-#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/Named.h"
+#include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
 
 #include <QCheckBox>
@@ -34,28 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString PleaseSelectAnInvoice = u"Please select an invoice first!"_s;
-
-QLabel *BuddyLabel(const QString &text, QWidget *buddy, QWidget *parent, const QString &objectName = QString())
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
-QToolButton *CommandButton(const QString &name, const QString &caption, const QString &icon, const QString &hint,
-                           QWidget *parent)
-{
-    auto *button = named(new QToolButton(parent), name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(ProgramIcon(icon));
-    button->setIconSize(QSize(20, 20));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    return button;
-}
 
 QToolButton *LookUpButton(const QString &name, const QString &hint, const QString &accessibleName, QWidget *parent)
 {

@@ -4,9 +4,9 @@
 
 #include "money/NumberFormat.h"
 #include "money/OrderLinePricing.h"
-#include "shell/DatePickers.h"
 #include "shell/ListerView.h"
 #include "shell/Named.h"
+#include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
 
 #include <QCheckBox>
@@ -72,26 +72,6 @@ QList<ListerColumn> orderDetailColumns()
         columns.append({captions.at(column), kind, width, alignment});
     }
     return columns;
-}
-
-QToolButton *makeCommandButton(QWidget *parent, const QString &name, const QString &caption, const QString &icon,
-                               const QString &hint)
-{
-    auto *button = named(new QToolButton(parent), name);
-    button->setText(caption);
-    button->setIcon(ProgramIcon(icon));
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    return button;
-}
-
-QLabel *captionFor(QWidget *control, const QString &caption)
-{
-    auto *label = new QLabel(caption, control->parentWidget());
-    label->setBuddy(control);
-    return label;
 }
 
 QPushButton *makeTodayButton(QWidget *parent, const QString &name)
@@ -176,11 +156,12 @@ QWidget *OrdersPage::createFilterBar()
     ButtonOrdersRefresh->setToolTip(u"Display orders matching the filter criteria."_s);
     ButtonOrdersRefresh->setIcon(ProgramIcon(u"21REFRESH"_s));
 
-    LabelOrdersFilterBy = named(captionFor(ComboBoxOrdersFilterBy, u"By:"_s), u"LabelOrdersFilterBy"_s);
-    LabelOrdersInterval = named(captionFor(DateTimePickerOrdersIntervalStart, u"Interval:"_s), u"LabelOrdersInterval"_s);
-    LabelOrdersIntervalTo = named(captionFor(DateTimePickerOrdersIntervalEnd, u"to:"_s), u"LabelOrdersIntervalTo"_s);
-    LabelOrdersFilterListStatus =
-        named(captionFor(ComboBoxOrdersFilterListStatus, u"Status:"_s), u"LabelOrdersFilterListStatus"_s);
+    LabelOrdersFilterBy = BuddyLabel(u"By:"_s, ComboBoxOrdersFilterBy, nullptr, u"LabelOrdersFilterBy"_s);
+    LabelOrdersInterval
+        = BuddyLabel(u"Interval:"_s, DateTimePickerOrdersIntervalStart, nullptr, u"LabelOrdersInterval"_s);
+    LabelOrdersIntervalTo = BuddyLabel(u"to:"_s, DateTimePickerOrdersIntervalEnd, nullptr, u"LabelOrdersIntervalTo"_s);
+    LabelOrdersFilterListStatus
+        = BuddyLabel(u"Status:"_s, ComboBoxOrdersFilterListStatus, nullptr, u"LabelOrdersFilterListStatus"_s);
 
     auto *layout = new QHBoxLayout(group);
     for (QWidget *widget : std::initializer_list<QWidget *>{
@@ -213,22 +194,22 @@ QWidget *OrdersPage::createOrderPanel()
     auto *ids = new QHBoxLayout;
     ids->addWidget(EditCustomerOrderID);
     ids->addSpacing(12);
-    ids->addWidget(captionFor(EditCustomerOrdersCustomerID, u"Customer ID:"_s));
+    ids->addWidget(BuddyLabel(u"Customer ID:"_s, EditCustomerOrdersCustomerID));
     ids->addWidget(EditCustomerOrdersCustomerID);
     ids->addWidget(ToolButtonOrderLookUpCustomer);
     ids->addStretch(1);
-    grid->addWidget(captionFor(EditCustomerOrderID, u"ID:"_s), 0, 0);
+    grid->addWidget(BuddyLabel(u"ID:"_s, EditCustomerOrderID), 0, 0);
     grid->addLayout(ids, 0, 1, 1, 3);
 
     EditOrdersCustomerName = named(new QLineEdit(group), u"EditOrdersCustomerName"_s);
     EditOrdersCustomerName->setReadOnly(true);
-    grid->addWidget(captionFor(EditOrdersCustomerName, u"Name:"_s), 1, 0);
+    grid->addWidget(BuddyLabel(u"Name:"_s, EditOrdersCustomerName), 1, 0);
     grid->addWidget(EditOrdersCustomerName, 1, 1, 1, 3);
 
     SpinEditCustomerOrderQuantity = named(new QSpinBox(group), u"SpinEditCustomerOrderQuantity"_s);
     SpinEditCustomerOrderQuantity->setRange(1, largestQuantity);
     CheckBoxOrderIncludeQuantityInSearch = makeIncludeInSearch(group, u"CheckBoxOrderIncludeQuantityInSearch"_s);
-    grid->addWidget(captionFor(SpinEditCustomerOrderQuantity, u"Quantity:"_s), 2, 0);
+    grid->addWidget(BuddyLabel(u"Quantity:"_s, SpinEditCustomerOrderQuantity), 2, 0);
     grid->addWidget(SpinEditCustomerOrderQuantity, 2, 1);
     grid->addWidget(CheckBoxOrderIncludeQuantityInSearch, 2, 3);
 
@@ -238,7 +219,7 @@ QWidget *OrdersPage::createOrderPanel()
         picker = MakeDateTimePicker(pickerName, group);
         today = makeTodayButton(group, todayName);
         include = makeIncludeInSearch(group, includeName);
-        grid->addWidget(captionFor(picker, caption), row, 0);
+        grid->addWidget(BuddyLabel(caption, picker, picker->parentWidget()), row, 0);
         grid->addWidget(picker, row, 1);
         grid->addWidget(today, row, 2);
         grid->addWidget(include, row, 3);
@@ -255,7 +236,7 @@ QWidget *OrdersPage::createOrderPanel()
     ComboBoxOrderPaymentMode = named(new QComboBox(group), u"ComboBoxOrderPaymentMode"_s);
     CheckBoxOrderCompleted = named(new QCheckBox(u"Completed"_s, group), u"CheckBoxOrderCompleted"_s);
     CheckBoxOrderSearchPaymentMode = makeIncludeInSearch(group, u"CheckBoxOrderSearchPaymentMode"_s);
-    grid->addWidget(captionFor(ComboBoxOrderPaymentMode, u"Payment Mode:"_s), 6, 0);
+    grid->addWidget(BuddyLabel(u"Payment Mode:"_s, ComboBoxOrderPaymentMode), 6, 0);
     grid->addWidget(ComboBoxOrderPaymentMode, 6, 1);
     grid->addWidget(CheckBoxOrderCompleted, 6, 2);
     grid->addWidget(CheckBoxOrderSearchPaymentMode, 6, 3);
@@ -263,19 +244,19 @@ QWidget *OrdersPage::createOrderPanel()
     MemoCustomersOrdersComments = named(new QPlainTextEdit(group), u"MemoCustomersOrdersComments"_s);
     MemoCustomersOrdersComments->setTabChangesFocus(true);
     MemoCustomersOrdersComments->setFixedHeight(commentsHeight);
-    grid->addWidget(captionFor(MemoCustomersOrdersComments, u"Comments:"_s), 7, 0, Qt::AlignTop);
+    grid->addWidget(BuddyLabel(u"Comments:"_s, MemoCustomersOrdersComments), 7, 0, Qt::AlignTop);
     grid->addWidget(MemoCustomersOrdersComments, 7, 1, 1, 3);
 
-    ToolButtonOrdersPrint = makeCommandButton(group, u"ToolButtonOrdersPrint"_s, u"Print"_s, u"19PRINTER"_s,
-                                              u"Print invoice for selected order..."_s);
-    ToolButtonOrdersSearch = makeCommandButton(group, u"ToolButtonOrdersSearch"_s, u"Search"_s, u"22SEARCH"_s,
-                                               u"Search the order database with the entered details."_s);
-    ToolButtonOrdersClear = makeCommandButton(group, u"ToolButtonOrdersClear"_s, u"Clear"_s, u"08X"_s,
-                                              u"Clear all the order fields."_s);
-    ToolButtonOrdersUpdate = makeCommandButton(group, u"ToolButtonOrdersUpdate"_s, u"Update"_s, u"21REFRESH"_s,
-                                               u"Update selected order in the database with the entered details."_s);
-    ToolButtonOrdersAdd = makeCommandButton(group, u"ToolButtonOrdersAdd"_s, u"Add"_s, u"20ADD"_s,
-                                            u"Add new order with the entered details to the database."_s);
+    ToolButtonOrdersPrint = CommandButton(
+        u"ToolButtonOrdersPrint"_s, u"Print"_s, u"19PRINTER"_s, u"Print invoice for selected order..."_s, group, 24);
+    ToolButtonOrdersSearch = CommandButton(u"ToolButtonOrdersSearch"_s, u"Search"_s, u"22SEARCH"_s,
+        u"Search the order database with the entered details."_s, group, 24);
+    ToolButtonOrdersClear
+        = CommandButton(u"ToolButtonOrdersClear"_s, u"Clear"_s, u"08X"_s, u"Clear all the order fields."_s, group, 24);
+    ToolButtonOrdersUpdate = CommandButton(u"ToolButtonOrdersUpdate"_s, u"Update"_s, u"21REFRESH"_s,
+        u"Update selected order in the database with the entered details."_s, group, 24);
+    ToolButtonOrdersAdd = CommandButton(u"ToolButtonOrdersAdd"_s, u"Add"_s, u"20ADD"_s,
+        u"Add new order with the entered details to the database."_s, group, 24);
     auto *commands = new QHBoxLayout;
     commands->addWidget(ToolButtonOrdersPrint);
     commands->addStretch(1);
@@ -308,10 +289,10 @@ QWidget *OrdersPage::createLinesHalf()
     EditOrderDetailsTotalPrice = makeTotalBox(totals, u"EditOrderDetailsTotalPrice"_s);
     EditOrderDetailsTotalPricewVAT = makeTotalBox(totals, u"EditOrderDetailsTotalPricewVAT"_s);
     auto *totalsLayout = new QHBoxLayout(totals);
-    totalsLayout->addWidget(captionFor(EditOrderDetailsTotalPrice, u"Total Price:"_s));
+    totalsLayout->addWidget(BuddyLabel(u"Total Price:"_s, EditOrderDetailsTotalPrice));
     totalsLayout->addWidget(EditOrderDetailsTotalPrice);
     totalsLayout->addSpacing(16);
-    totalsLayout->addWidget(captionFor(EditOrderDetailsTotalPricewVAT, u"Total Price with VAT:"_s));
+    totalsLayout->addWidget(BuddyLabel(u"Total Price with VAT:"_s, EditOrderDetailsTotalPricewVAT));
     totalsLayout->addWidget(EditOrderDetailsTotalPricewVAT);
     totalsLayout->addStretch(1);
 
@@ -338,7 +319,7 @@ QWidget *OrdersPage::createLinePanel()
     ListBoxOrderDetailsItemType->setMinimumHeight(60);
     ListBoxOrderDetailsItemType->setSpacing(1);
     auto *itemColumn = new QVBoxLayout;
-    itemColumn->addWidget(captionFor(ListBoxOrderDetailsItemType, u"Item Type:"_s));
+    itemColumn->addWidget(BuddyLabel(u"Item Type:"_s, ListBoxOrderDetailsItemType));
     itemColumn->addWidget(ListBoxOrderDetailsItemType, 1);
 
     SpinEditCustomersOrderDetailsQuantity = named(new QSpinBox(group), u"SpinEditCustomersOrderDetailsQuantity"_s);
@@ -364,27 +345,26 @@ QWidget *OrdersPage::createLinePanel()
 
     auto *fields = new QGridLayout;
     fields->setVerticalSpacing(3);
-    fields->addWidget(captionFor(SpinEditCustomersOrderDetailsQuantity, u"Quantity:"_s), 0, 0);
+    fields->addWidget(BuddyLabel(u"Quantity:"_s, SpinEditCustomersOrderDetailsQuantity), 0, 0);
     fields->addWidget(SpinEditCustomersOrderDetailsQuantity, 0, 1);
-    fields->addWidget(captionFor(EditOrderDetailsItemPrice, u"Price:"_s), 1, 0);
+    fields->addWidget(BuddyLabel(u"Price:"_s, EditOrderDetailsItemPrice), 1, 0);
     fields->addWidget(EditOrderDetailsItemPrice, 1, 1);
-    fields->addWidget(captionFor(EditOrderDetailDiscount, u"Discount:"_s), 2, 0);
+    fields->addWidget(BuddyLabel(u"Discount:"_s, EditOrderDetailDiscount), 2, 0);
     fields->addWidget(EditOrderDetailDiscount, 2, 1);
     fields->addWidget(new QLabel(u"%"_s, group), 2, 2);
-    fields->addWidget(captionFor(ComboBoxOrderDetailsVAT, u"VAT:"_s), 3, 0);
+    fields->addWidget(BuddyLabel(u"VAT:"_s, ComboBoxOrderDetailsVAT), 3, 0);
     fields->addWidget(ComboBoxOrderDetailsVAT, 3, 1);
     fields->addWidget(new QLabel(u"%"_s, group), 3, 2);
-    fields->addWidget(captionFor(MemoCustomerOrderDetailsComments, u"Comments:"_s), 4, 0, Qt::AlignTop);
+    fields->addWidget(BuddyLabel(u"Comments:"_s, MemoCustomerOrderDetailsComments), 4, 0, Qt::AlignTop);
     fields->addWidget(MemoCustomerOrderDetailsComments, 4, 1, 1, 2);
     fields->setRowStretch(4, 1);
 
-    ToolButton3 = makeCommandButton(group, u"ToolButton3"_s, u"Clear"_s, u"08X"_s,
-                                    u"Clear all the order detail fields."_s);
-    ToolButton8 = makeCommandButton(group, u"ToolButton8"_s, u"Update"_s, u"21REFRESH"_s,
-                                    u"Update selected order's details in the database with the entered details."_s);
-    ToolButton12 = makeCommandButton(
-        group, u"ToolButton12"_s, u"Add"_s, u"20ADD"_s,
-        u"Add new order detail with the entered details to the database for the selected order."_s);
+    ToolButton3
+        = CommandButton(u"ToolButton3"_s, u"Clear"_s, u"08X"_s, u"Clear all the order detail fields."_s, group, 24);
+    ToolButton8 = CommandButton(u"ToolButton8"_s, u"Update"_s, u"21REFRESH"_s,
+        u"Update selected order's details in the database with the entered details."_s, group, 24);
+    ToolButton12 = CommandButton(u"ToolButton12"_s, u"Add"_s, u"20ADD"_s,
+        u"Add new order detail with the entered details to the database for the selected order."_s, group, 24);
     auto *commands = new QHBoxLayout;
     commands->addStretch(1);
     for (QToolButton *button : {ToolButton3, ToolButton8, ToolButton12})

@@ -6,12 +6,12 @@
 #include "db/DatabaseAccess.h"
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
-#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/Named.h"
+#include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
 
 #include <QCheckBox>
@@ -50,13 +50,6 @@ const QColor GradientEnd(255, 224, 224);
 // its texts keep a readable size on paper.
 constexpr double PrintLayoutWidth = 900;
 constexpr double PrintMargin = 0.05;
-
-QLabel *BuddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 // An area series filled down to 0 with the red gradient, without marks,
 // point symbols or a legend entry.

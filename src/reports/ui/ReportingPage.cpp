@@ -8,12 +8,12 @@
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
 #include "reports/ReportingPrintout.h"
-#include "shell/DatePickers.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/Named.h"
+#include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
 
 #include <QCheckBox>
@@ -34,13 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString DisplayHint = u"Display %1 list (by interval if selected)."_s;
-
-QLabel *BuddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 } // namespace
 

@@ -1,0 +1,54 @@
+#include "PageControls.h"
+
+#include "Named.h"
+#include "ProgramIcons.h"
+#include "money/NumberFormat.h"
+
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QToolButton>
+
+QLabel *BuddyLabel(const QString &text, QWidget *buddy, QWidget *parent, const QString &objectName)
+{
+    auto *label = new QLabel(text, parent ? parent : buddy->parentWidget());
+    label->setBuddy(buddy);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+QToolButton *CommandButton(const QString &objectName, const QString &caption, const QString &icon, const QString &hint,
+    QWidget *parent, int iconSize, bool autoRaise)
+{
+    auto *button = named(new QToolButton(parent), objectName);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(ProgramIcon(icon));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(autoRaise);
+    return button;
+}
+
+QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent)
+{
+    auto *picker = new QDateEdit(QDate::currentDate(), parent);
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(ShortDateFormat(QLocale()));
+    if (!hint.isEmpty())
+        picker->setToolTip(hint);
+    return picker;
+}
+
+QDateTimeEdit *MakeDateTimePicker(const QString &objectName, QWidget *parent)
+{
+    auto *picker = new QDateTimeEdit(parent);
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    const QLocale locale;
+    picker->setDisplayFormat(ShortDateFormat(locale) + u' ' + LongTimeFormat(locale));
+    return picker;
+}
