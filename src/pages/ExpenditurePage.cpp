@@ -408,23 +408,31 @@ void ExpenditurePage::ButtonExpenditureSearchClick()
     }
 }
 
-void ExpenditurePage::ButtonExpenditureAddClick()
+std::optional<ExpenditureValues> ExpenditurePage::enteredValues(bool forSelectedRow)
 {
-    const std::optional<ChosenItem> item = chosenItem(false);
+    const std::optional<ChosenItem> item = chosenItem(forSelectedRow);
     if (!item) {
         MessageBox::information(this, u"Please choose the item of the expenditure from the item list."_s);
-        return;
+        return std::nullopt;
     }
     const std::optional<Money> price = enteredPrice();
     if (!price)
+        return std::nullopt;
+    return ExpenditureValues{item->ItemID,
+                             item->Description,
+                             SpinEditExpenditureQuantity->value(),
+                             *price,
+                             item->VAT,
+                             DateTimePickerExpenditureDate->dateTime(),
+                             MemoExpenditureComments->toPlainText()};
+}
+
+void ExpenditurePage::ButtonExpenditureAddClick()
+{
+    const std::optional<ExpenditureValues> entered = enteredValues(false);
+    if (!entered)
         return;
-    const ExpenditureValues values{item->ItemID,
-                                   item->Description,
-                                   SpinEditExpenditureQuantity->value(),
-                                   *price,
-                                   item->VAT,
-                                   DateTimePickerExpenditureDate->dateTime(),
-                                   MemoExpenditureComments->toPlainText()};
+    const ExpenditureValues &values = *entered;
     try {
         BusyCursor busy;
         const qint32 number = m_store.DatabaseAddExpenditure(values);
@@ -445,21 +453,10 @@ void ExpenditurePage::ButtonExpenditureUpdateClick()
     }
     const int row = ListViewExpenditures->selectedRow();
     const bool selectedRow = row >= 0 && ListViewExpenditures->text(row, ExpendituresID) == QString::number(number);
-    const std::optional<ChosenItem> item = chosenItem(selectedRow);
-    if (!item) {
-        MessageBox::information(this, u"Please choose the item of the expenditure from the item list."_s);
+    const std::optional<ExpenditureValues> entered = enteredValues(selectedRow);
+    if (!entered)
         return;
-    }
-    const std::optional<Money> price = enteredPrice();
-    if (!price)
-        return;
-    const ExpenditureValues values{item->ItemID,
-                                   item->Description,
-                                   SpinEditExpenditureQuantity->value(),
-                                   *price,
-                                   item->VAT,
-                                   DateTimePickerExpenditureDate->dateTime(),
-                                   MemoExpenditureComments->toPlainText()};
+    const ExpenditureValues &values = *entered;
     try {
         bool updated = false;
         {

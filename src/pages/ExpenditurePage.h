@@ -105,6 +105,9 @@ private:
     std::optional<ChosenItem> chosenItem(bool forSelectedRow) const;
     std::optional<ChosenItem> catalogueItem(int index) const;
     std::optional<Money> enteredPrice();
+    // The details as entered, for Add and Update; nullopt (after telling the
+    // user) when no item is chosen or the price does not read.
+    std::optional<ExpenditureValues> enteredValues(bool forSelectedRow);
     int rowOfNumber(qint32 number) const;
 
     ExpendituresStore m_store;
