@@ -12,21 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-PrintoutOrder ToPrintout(qint32 orderId, const OrderValues &order)
-{
-    PrintoutOrder printout;
-    printout.OrderID = orderId;
-    printout.CustomerID = order.CustomerID;
-    printout.Quantity = order.Quantity;
-    printout.OrderDate = order.OrderDate;
-    printout.DueDate = order.DueDate;
-    printout.PaymentDate = order.PaymentDate;
-    printout.PaymentMode = order.PaymentMode;
-    printout.Completed = order.Completed;
-    printout.Comments = order.Comments;
-    return printout;
-}
-
 QList<PrintoutItem> ItemCodes(const ItemTypeCatalogue *catalogue)
 {
     QList<PrintoutItem> items;
@@ -88,7 +73,7 @@ GatheredInvoicePrintout GatherInvoicePrintout(qint32 orderId, OrdersStore &order
         return gathered;
     }
     OrderPrintoutData data;
-    data.order = ToPrintout(orderId, *order);
+    data.order = PrintoutOrder{*order, orderId};
     data.lines = orders.DatabaseReadOrderDetails(orderId);
     if (data.lines.isEmpty()) {
         gathered.refusal = u"Order "_s + orderText + u" has no order lines: there is nothing to invoice."_s;

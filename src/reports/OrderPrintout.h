@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/CustomersStore.h"
+#include "db/OrdersStore.h"
 #include "money/Money.h"
 #include "money/OrderLinePricing.h"
 #include "money/VATFunctions.h"
@@ -19,17 +20,9 @@
 
 class ReportEngine;
 
-// One row of the Orders table.
-struct PrintoutOrder {
+// One row of the Orders table: its ID and the values the orders store reads.
+struct PrintoutOrder : OrderValues {
     qint32 OrderID = 0;
-    qint32 CustomerID = 0;
-    qint32 Quantity = 1; // how many times the whole order is supplied
-    QDateTime OrderDate;
-    QDateTime DueDate;
-    QDateTime PaymentDate; // "Payment Due"
-    QString PaymentMode;
-    bool Completed = false;
-    QString Comments;
 };
 
 // The customer the printout is addressed to.
