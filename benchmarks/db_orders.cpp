@@ -63,30 +63,12 @@ void createDatabase(const ProgramSettings &settings, const QString &fileName)
     }
     UnitOfWork unit(holder);
     for (int n = 1; n <= OrderCount; ++n) {
-        const OrderValues order = sampleOrder(n);
-        unit.execute({u"INSERT INTO Orders"_s,
-                      u"(CustomerID, Quantity, OrderDate, DueDate, PaymentDate, PaymentMode, Completed, Comments) VALUES (:CustomerID, :Quantity, :OrderDate, :DueDate, :PaymentDate, :PaymentMode, :Completed, :Comments)"_s},
-                     {Parameter::integer(u"CustomerID"_s, order.CustomerID),
-                      Parameter::integer(u"Quantity"_s, order.Quantity),
-                      Parameter::dateTime(u"OrderDate"_s, order.OrderDate),
-                      Parameter::dateTime(u"DueDate"_s, order.DueDate),
-                      Parameter::dateTime(u"PaymentDate"_s, order.PaymentDate),
-                      Parameter::wideString(u"PaymentMode"_s, order.PaymentMode),
-                      Parameter::boolean(u"Completed"_s, order.Completed),
-                      Parameter::wideString(u"Comments"_s, order.Comments)});
+        const InsertStatement order = InsertOrderStatement(sampleOrder(n));
+        unit.execute(order.lines, order.parameters);
         unit.execute(SchemaStatements::createOrderDetails(n));
-        const QStringList insert{u"INSERT INTO \"OrderDetails"_s + QString::number(n) + u"\""_s,
-                                 u"(Type, Description, Unit, Quantity, Price, VAT, Discount, Comments) VALUES (:ItemType, :Description, :ItemUnit, :Quantity, :Price, :VAT, :Discount, :Comments)"_s};
         for (int line = 1; line <= LinesPerOrder; ++line) {
-            const OrderDetailValues values = sampleLine(n, line);
-            unit.execute(insert, {Parameter::wideString(u"ItemType"_s, QString::number(values.ItemType)),
-                                  Parameter::wideString(u"Description"_s, values.Description),
-                                  Parameter::wideString(u"ItemUnit"_s, values.Unit),
-                                  Parameter::integer(u"Quantity"_s, values.Quantity),
-                                  Parameter::currency(u"Price"_s, values.Price.tenThousandths()),
-                                  Parameter::floating(u"VAT"_s, values.VAT),
-                                  Parameter::floating(u"Discount"_s, values.Discount),
-                                  Parameter::wideString(u"Comments"_s, values.Comments)});
+            const InsertStatement insert = InsertOrderDetailStatement(n, sampleLine(n, line));
+            unit.execute(insert.lines, insert.parameters);
         }
     }
     unit.commit();

@@ -175,6 +175,20 @@ QList<SearchCondition> searchConditions(const OrderSearchCriteria &criteria)
 
 } // namespace
 
+InsertStatement InsertOrderStatement(const OrderValues &order)
+{
+    return {{u"INSERT INTO Orders"_s,
+             u"(CustomerID, Quantity, OrderDate, DueDate, PaymentDate, PaymentMode, Completed, Comments) VALUES (:CustomerID, :Quantity, :OrderDate, :DueDate, :PaymentDate, :PaymentMode, :Completed, :Comments)"_s},
+            orderParameters(order)};
+}
+
+InsertStatement InsertOrderDetailStatement(qint32 orderId, const OrderDetailValues &line)
+{
+    return {{u"INSERT INTO "_s + quotedDetailsTable(orderId),
+             u"(Type, Description, Unit, Quantity, Price, VAT, Discount, Comments) VALUES (:ItemType, :Description, :ItemUnit, :Quantity, :Price, :VAT, :Discount, :Comments)"_s},
+            orderDetailParameters(line)};
+}
+
 QStringList OrdersColumnCaptions()
 {
     return {u"Customer ID"_s, u"ID"_s,          u"Quantity"_s,     u"Order Date"_s, u"Due Date"_s,
@@ -211,11 +225,10 @@ qint32 OrdersStore::DatabaseAddOrder(const OrderValues &order)
 
 qint32 OrdersStore::addOrder(const OrderValues &order)
 {
-    const Parameters values = orderParameters(order);
+    const InsertStatement insert = InsertOrderStatement(order);
+    const Parameters &values = insert.parameters;
     UnitOfWork unit(m_holder);
-    unit.execute({u"INSERT INTO Orders"_s,
-                  u"(CustomerID, Quantity, OrderDate, DueDate, PaymentDate, PaymentMode, Completed, Comments) VALUES (:CustomerID, :Quantity, :OrderDate, :DueDate, :PaymentDate, :PaymentMode, :Completed, :Comments)"_s},
-                 values);
+    unit.execute(insert.lines, values);
     // The identity of this very insert: looking the row up by its values
     // would find an equal order of the same customer just as well.
     const Parameters matchValues{values.at(0), values.at(1), values.at(2), values.at(3), values.at(5)};
@@ -353,10 +366,8 @@ std::optional<OrderValues> OrdersStore::DatabaseGetOrder(qint32 orderId)
 
 void OrdersStore::DatabaseAddOrderDetail(qint32 orderId, const OrderDetailValues &line)
 {
-    ExecuteStatement(m_holder,
-                     {u"INSERT INTO "_s + quotedDetailsTable(orderId),
-                      u"(Type, Description, Unit, Quantity, Price, VAT, Discount, Comments) VALUES (:ItemType, :Description, :ItemUnit, :Quantity, :Price, :VAT, :Discount, :Comments)"_s},
-                     orderDetailParameters(line));
+    const InsertStatement insert = InsertOrderDetailStatement(orderId, line);
+    ExecuteStatement(m_holder, insert.lines, insert.parameters);
 }
 
 bool OrdersStore::DatabaseUpdateOrderDetail(qint32 orderId, const OrderDetailValues &line)

@@ -77,6 +77,15 @@ QString OrderDetailsTableName(qint32 orderId);
 // the time at midnight), payment mode, "Yes" or "No", comments.
 QStringList OrderListRow(qint32 orderId, const OrderValues &order, const QLocale &locale);
 
+// The store's own insert of an order and of one line of an order's lines
+// table, statement and parameters: also for filling a database in bulk.
+struct InsertStatement {
+    QStringList lines;
+    Parameters parameters;
+};
+InsertStatement InsertOrderStatement(const OrderValues &order);
+InsertStatement InsertOrderDetailStatement(qint32 orderId, const OrderDetailValues &line);
+
 // The orders and order lines store: the Orders table and one lines table
 // per order, "OrderDetails" + ID, made with its order and dropped with it.
 // Every operation runs in a database frame of the holder; errors arrive as
