@@ -1,6 +1,6 @@
 #include "InvoicesPage.h"
 
-#include "OrdersListFill.h"
+#include "ListViewFill.h"
 
 #include "config/ProgramSettings.h"
 #include "money/NumberFormat.h"
@@ -93,7 +93,7 @@ InvoicesPage::InvoicesPage(const PageContext &context, QWidget *parent)
     ListViewInvoices->setSortState({InvoicesNumber, true});
     ListViewInvoices->setAccessibleName(u"Invoices"_s);
     leftLayout->addWidget(ListViewInvoices, 1);
-    m_fill = std::make_unique<OrdersListFill>(*ListViewInvoices);
+    m_fill = std::make_unique<ListViewFill>(*ListViewInvoices);
 
     auto *layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -7,7 +7,7 @@
 #include <memory>
 
 class ListerView;
-class OrdersListFill;
+class ListViewFill;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -102,7 +102,7 @@ private:
     std::optional<QString> typeFilter() const;
 
     InvoicesStore m_store;
-    std::unique_ptr<OrdersListFill> m_fill;
+    std::unique_ptr<ListViewFill> m_fill;
     std::function<bool(const QString &)> m_customerLookUp;
     std::function<bool(qint32)> m_orderLookUp;
     std::function<void(qint32)> m_stornoPrinting;

@@ -1,6 +1,6 @@
 #include "OrdersPage.h"
 
-#include "OrdersListFill.h"
+#include "ListViewFill.h"
 #include "OrdersPageTexts.h"
 #include "config/ProgramSettings.h"
 #include "db/CustomersStore.h"
@@ -60,8 +60,8 @@ OrdersPage::OrdersPage(const PageContext &context, QWidget *parent)
     , m_customers(std::make_unique<CustomersStore>(context.settings))
 {
     createControls();
-    m_ordersFill = std::make_unique<OrdersListFill>(*ListViewOrders);
-    m_linesFill = std::make_unique<OrdersListFill>(*ListViewOrderDetails);
+    m_ordersFill = std::make_unique<ListViewFill>(*ListViewOrders);
+    m_linesFill = std::make_unique<ListViewFill>(*ListViewOrderDetails);
     connectControls();
     ComboBoxOrdersFilterByChange();
     ClearCustomersOrdersData();

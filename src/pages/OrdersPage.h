@@ -10,7 +10,7 @@
 class CustomersStore;
 class ItemTypeCatalogue;
 class ListerView;
-class OrdersListFill;
+class ListViewFill;
 class QAction;
 class QComboBox;
 class QCheckBox;
@@ -226,8 +226,8 @@ private:
     std::unique_ptr<DatabaseHolder> m_holder;
     std::unique_ptr<OrdersStore> m_store;
     std::unique_ptr<CustomersStore> m_customers;
-    std::unique_ptr<OrdersListFill> m_ordersFill;
-    std::unique_ptr<OrdersListFill> m_linesFill;
+    std::unique_ptr<ListViewFill> m_ordersFill;
+    std::unique_ptr<ListViewFill> m_linesFill;
     const ItemTypeCatalogue *m_catalogue = nullptr;
     // The order whose lines are listed, 0 for none.
     qint32 m_linesOrderId = 0;

@@ -3,7 +3,7 @@
 
 #include "OrdersPage.h"
 
-#include "OrdersListFill.h"
+#include "ListViewFill.h"
 #include "OrdersPageTexts.h"
 #include "config/ProgramSettings.h"
 #include "db/ItemTypeCatalogue.h"

@@ -7,13 +7,13 @@
 
 class ListerView;
 
-// A list of the Orders page as the orders store's fill. The rows are
+// A page's list view as a store's fill (orders, order lines, invoices). The rows are
 // gathered and replace the list's rows in one step when the fill is
 // complete; a fill that an error ended leaves the list as it was. Above 100
 // rows the progress window shows meanwhile.
-class OrdersListFill : public ListFill {
+class ListViewFill : public ListFill {
 public:
-    explicit OrdersListFill(ListerView &list);
+    explicit ListViewFill(ListerView &list);
 
     void begin(int rowCount, const QString &progressText) override;
     void addRow(QStringList row) override;

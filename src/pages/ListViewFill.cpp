@@ -1,27 +1,27 @@
-#include "OrdersListFill.h"
+#include "ListViewFill.h"
 
 #include "shell/ListerView.h"
 
-OrdersListFill::OrdersListFill(ListerView &list)
+ListViewFill::ListViewFill(ListerView &list)
     : m_list(list)
 {
 }
 
-void OrdersListFill::begin(int rowCount, const QString &progressText)
+void ListViewFill::begin(int rowCount, const QString &progressText)
 {
     m_pending.clear();
     m_pending.reserve(rowCount);
     m_progress.emplace(rowCount, progressText);
 }
 
-void OrdersListFill::addRow(QStringList row)
+void ListViewFill::addRow(QStringList row)
 {
     m_pending.append(std::move(row));
     if (m_progress)
         m_progress->step();
 }
 
-void OrdersListFill::end(bool complete)
+void ListViewFill::end(bool complete)
 {
     m_progress.reset();
     QList<QStringList> rows = std::exchange(m_pending, {});
