@@ -20,9 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// SQL Server's limit of parameters in one request.
-constexpr qsizetype MaximumParameters = 2100;
-
 qint64 sizeInMB(const SqlToken &number, const QString &unit)
 {
     bool ok = false;
@@ -77,14 +74,13 @@ DatabaseFileSpecification readFileSpecification(const SqlTokens &tokens, qsizety
 } // namespace
 
 BatchExecutor::BatchExecutor(EmbeddedServer &server, ServerConnection &connection, const Parameters &parameters)
-    : m_server(server), m_connection(connection), m_parameters(parameters)
+    : m_server(server), m_connection(connection), m_values(parameters)
 {
 }
 
 bool BatchExecutor::isSystemDatabase(const QString &name)
 {
-    static const QStringList names = {u"master"_s, u"model"_s, u"msdb"_s, u"tempdb"_s};
-    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+    return IsSystemDatabase(name);
 }
 
 std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, const QString &instance,
@@ -103,32 +99,10 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
     return {};
 }
 
-void BatchExecutor::checkParametersAreNamed(const QList<SqlStatement> &statements) const
-{
-    QSet<QString> named;
-    for (const SqlStatement &statement : statements) {
-        for (const SqlToken &token : statement.tokens) {
-            if (token.kind == SqlToken::Parameter)
-                named.insert(token.text.toCaseFolded());
-        }
-    }
-    for (const Parameter &parameter : m_parameters) {
-        if (!named.contains(parameter.name.toCaseFolded()))
-            throw DatabaseError(u"Parameter '"_s + QuotedInMessage(parameter.name) + u"' not found."_s);
-    }
-}
-
 ResultSet BatchExecutor::run(const QString &batch)
 {
-    if (m_parameters.size() > MaximumParameters)
-        throw DatabaseError(u"The incoming request has too many parameters. The server supports a maximum of 2100 "
-                            "parameters. Reduce the number of parameters and resend the request."_s);
-    for (qsizetype i = 0; i < m_parameters.size(); ++i) {
-        CheckParameterValue(m_parameters[i], int(i + 1));
-        m_parameterIndex.insert(m_parameters[i].name.toCaseFolded(), i);
-    }
     const QList<SqlStatement> statements = ParseBatch(batch);
-    checkParametersAreNamed(statements);
+    m_values.checkAreNamed(statements);
     ResultSet result;
     for (const SqlStatement &statement : statements) {
         try {
@@ -198,14 +172,7 @@ void BatchExecutor::runTransactionStatement(const SqlStatement &statement)
 
 void BatchExecutor::runUse(const SqlStatement &statement)
 {
-    const SqlTokens &tokens = statement.tokens;
-    if (tokens.size() < 2)
-        ThrowSyntaxErrorAtEnd(statement);
-    if (!tokens[1].isName())
-        ThrowSyntaxError(tokens[1]);
-    if (tokens.size() > 2)
-        ThrowSyntaxError(tokens[2]);
-    const QString name = tokens[1].text;
+    const QString name = UsedDatabaseOf(statement);
     if (isSystemDatabase(name)) {
         m_connection.m_databaseName = name.toLower();
         m_connection.m_databaseFile.clear();
@@ -224,38 +191,15 @@ void BatchExecutor::runCreateDatabase(const SqlStatement &statement)
 {
     if (m_connection.m_transaction.isOpen())
         throw DatabaseError(u"CREATE DATABASE statement not allowed within multi-statement transaction."_s);
-    const SqlTokens &tokens = statement.tokens;
-    if (tokens.size() < 3)
-        ThrowSyntaxErrorAtEnd(statement);
-    if (!tokens[2].isName())
-        ThrowSyntaxError(tokens[2]);
-    const QString name = tokens[2].text;
-    if (name.trimmed().isEmpty())
-        throw DatabaseError(u"An object or column name is missing or empty. For SELECT INTO statements, verify each "
-                            "column has a name. For other statements, look for empty alias names. Aliases defined as "
-                            "\"\" or [] are not allowed. Change the alias to a valid name."_s);
-    if (name.size() > 128)
-        throw DatabaseError(u"The identifier that starts with '"_s + name.left(128)
-                            + u"' is too long. Maximum length is 128."_s);
-    if (isSystemDatabase(name))
-        throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
-    CreateDatabaseFile(m_server, m_connection.m_instance, name, readFileSpecification(tokens, 3));
+    const QString name = CreatedDatabaseOf(statement);
+    CreateDatabaseFile(m_server, m_connection.m_instance, name, readFileSpecification(statement.tokens, 3));
 }
 
 void BatchExecutor::runDropDatabase(const SqlStatement &statement)
 {
     if (m_connection.m_transaction.isOpen())
         throw DatabaseError(u"DROP DATABASE statement not allowed within multi-statement transaction."_s);
-    const SqlTokens &tokens = statement.tokens;
-    if (tokens.size() < 3)
-        ThrowSyntaxErrorAtEnd(statement);
-    if (!tokens[2].isName())
-        ThrowSyntaxError(tokens[2]);
-    if (tokens.size() > 3)
-        ThrowSyntaxError(tokens[3]);
-    const QString name = tokens[2].text;
-    if (isSystemDatabase(name))
-        throw DatabaseError(u"Cannot drop the database '"_s + name + u"' because it is a system database."_s);
+    const QString name = DroppedDatabaseOf(statement);
     const auto [storedName, file] = findDatabase(m_server, m_connection.m_instance, name);
     if (file.isEmpty())
         throw DatabaseError(u"Cannot drop the database '"_s + name
@@ -320,16 +264,10 @@ void BatchExecutor::runCreateTable(const SqlStatement &statement)
 void BatchExecutor::runDropTable(const SqlStatement &statement)
 {
     SqliteDatabase &database = currentDatabase(statement);
-    const SqlTokens &tokens = statement.tokens;
-    qsizetype i = 2;
-    if (i + 1 < tokens.size() && tokens[i].isWord(u"IF") && tokens[i + 1].isWord(u"EXISTS"))
-        ThrowSyntaxError(tokens[i]);
+    const QStringList names = DroppedTablesOf(statement);
     const StatementContext context{u"DROP"_s, {}, m_connection.m_databaseName, {}};
     StatementScope scope(database, context);
-    while (true) {
-        const QString name = ReadObjectName(tokens, i);
-        if (name.isEmpty())
-            ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
+    for (const QString &name : names) {
         const QString stored = FindTableName(database, name);
         if (stored.isEmpty())
             throw DatabaseError(u"Cannot drop the table '"_s + name
@@ -337,67 +275,8 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
         const int rc = database.tryRun(u"DROP TABLE "_s + QuoteIdentifier(stored));
         if (rc != SQLITE_OK)
             ThrowStatementError(database, rc, {u"DROP"_s, stored, m_connection.m_databaseName, {}});
-        if (i >= tokens.size())
-            break;
-        if (!tokens[i].isSymbol(u","))
-            ThrowSyntaxError(tokens[i]);
-        ++i;
     }
     scope.keep();
-}
-
-const Parameter &BatchExecutor::parameterNamed(const QString &name) const
-{
-    const auto it = m_parameterIndex.constFind(name.toCaseFolded());
-    if (it == m_parameterIndex.constEnd())
-        throw DatabaseError(u"No value given for the parameter ':"_s + QuotedInMessage(name) + u"'."_s);
-    return m_parameters[*it];
-}
-
-QVariant BatchExecutor::convertedValue(const Binding &binding) const
-{
-    switch (binding.source) {
-    case Binding::NamedParameter: {
-        const Parameter &value = parameterNamed(binding.parameterName);
-        return binding.column.kind == ColumnType::Unknown ? ConvertWithoutColumn(value)
-                                                         : ConvertForColumn(value, binding.column);
-    }
-    case Binding::TextLiteral: {
-        const Parameter value = Parameter::wideString(QString(), binding.literal);
-        return binding.column.kind == ColumnType::Unknown ? ConvertWithoutColumn(value)
-                                                         : ConvertForColumn(value, binding.column);
-    }
-    case Binding::NumberLiteral:
-        return ConvertNumberLiteral(binding.literal, binding.column);
-    }
-    return {};
-}
-
-QVariant BatchExecutor::boundValue(const Binding &binding) const
-{
-    try {
-        QVariant value = convertedValue(binding);
-        if (binding.assigns)
-            CheckFitsColumn(value, binding.column);
-        return value;
-    } catch (const ConversionOverflow &) {
-        // A number compared with a column of a narrower number type widens
-        // the column, as in SQL Server: no error. Text is converted to the
-        // column's type, and so overflows.
-        if (binding.assigns || binding.source == Binding::TextLiteral || binding.column.kind == ColumnType::DateTime)
-            throw;
-        std::optional<double> number;
-        if (binding.source == Binding::NumberLiteral) {
-            number = binding.literal.toDouble();
-        } else {
-            const Parameter &parameter = parameterNamed(binding.parameterName);
-            if (parameter.type != ParameterType::String && parameter.type != ParameterType::WideString)
-                number = NumericValue(parameter);
-        }
-        if (!number)
-            throw;
-        return ComparableOutOfRange(*number, binding.column);
-    }
 }
 
 void BatchExecutor::runDml(const SqlStatement &statement, ResultSet &result, bool keepRows)
@@ -412,7 +291,7 @@ void BatchExecutor::runDml(const SqlStatement &statement, ResultSet &result, boo
         ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
     for (int i = 0; i < translated.bindings.size(); ++i) {
         const Binding &binding = translated.bindings[i];
-        const QVariant value = boundValue(binding);
+        const QVariant value = m_values.value(binding);
         if (!binding.columnName.isEmpty())
             context.columnValues.append({binding.columnName, value});
         if (prepared.bind(i + 1, value) != SQLITE_OK)

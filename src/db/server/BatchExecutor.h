@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchParser.h"
+#include "BoundValues.h"
 #include "DmlTranslator.h"
 #include "Parameter.h"
 #include "ResultSet.h"
@@ -26,8 +27,6 @@ public:
                                                     const QString &name);
 
 private:
-    // A parameter that the text does not name is an error of the caller.
-    void checkParametersAreNamed(const QList<SqlStatement> &statements) const;
     void runUse(const SqlStatement &statement);
     void runCreateDatabase(const SqlStatement &statement);
     void runDropDatabase(const SqlStatement &statement);
@@ -38,12 +37,8 @@ private:
     void runDml(const SqlStatement &statement, ResultSet &result, bool keepRows);
 
     SqliteDatabase &currentDatabase(const SqlStatement &statement);
-    const Parameter &parameterNamed(const QString &name) const;
-    QVariant convertedValue(const Binding &binding) const;
-    QVariant boundValue(const Binding &binding) const;
 
     EmbeddedServer &m_server;
     ServerConnection &m_connection;
-    const Parameters &m_parameters;
-    QHash<QString, qsizetype> m_parameterIndex; // by case-folded name
+    BoundValues m_values;
 };

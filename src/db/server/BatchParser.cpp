@@ -190,3 +190,76 @@ QString ReadObjectName(const SqlTokens &tokens, qsizetype &i)
     }
     return name;
 }
+
+bool IsSystemDatabase(const QString &name)
+{
+    static const QStringList names = {u"master"_s, u"model"_s, u"msdb"_s, u"tempdb"_s};
+    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
+QString UsedDatabaseOf(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    if (tokens.size() < 2)
+        ThrowSyntaxErrorAtEnd(statement);
+    if (!tokens[1].isName())
+        ThrowSyntaxError(tokens[1]);
+    if (tokens.size() > 2)
+        ThrowSyntaxError(tokens[2]);
+    return tokens[1].text;
+}
+
+QString CreatedDatabaseOf(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    if (tokens.size() < 3)
+        ThrowSyntaxErrorAtEnd(statement);
+    if (!tokens[2].isName())
+        ThrowSyntaxError(tokens[2]);
+    const QString name = tokens[2].text;
+    if (name.trimmed().isEmpty())
+        throw DatabaseError(u"An object or column name is missing or empty. For SELECT INTO statements, verify each "
+                            "column has a name. For other statements, look for empty alias names. Aliases defined as "
+                            "\"\" or [] are not allowed. Change the alias to a valid name."_s);
+    if (name.size() > 128)
+        throw DatabaseError(u"The identifier that starts with '"_s + name.left(128)
+                            + u"' is too long. Maximum length is 128."_s);
+    if (IsSystemDatabase(name))
+        throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
+    return name;
+}
+
+QString DroppedDatabaseOf(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    if (tokens.size() < 3)
+        ThrowSyntaxErrorAtEnd(statement);
+    if (!tokens[2].isName())
+        ThrowSyntaxError(tokens[2]);
+    if (tokens.size() > 3)
+        ThrowSyntaxError(tokens[3]);
+    const QString name = tokens[2].text;
+    if (IsSystemDatabase(name))
+        throw DatabaseError(u"Cannot drop the database '"_s + name + u"' because it is a system database."_s);
+    return name;
+}
+
+QStringList DroppedTablesOf(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    qsizetype i = 2;
+    if (i + 1 < tokens.size() && tokens[i].isWord(u"IF") && tokens[i + 1].isWord(u"EXISTS"))
+        ThrowSyntaxError(tokens[i]);
+    QStringList names;
+    while (true) {
+        const QString name = ReadObjectName(tokens, i);
+        if (name.isEmpty())
+            ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
+        names.append(name);
+        if (i >= tokens.size())
+            return names;
+        if (!tokens[i].isSymbol(u","))
+            ThrowSyntaxError(tokens[i]);
+        ++i;
+    }
+}

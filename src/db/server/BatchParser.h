@@ -49,3 +49,15 @@ QString TransactionNameOf(const SqlStatement &statement);
 // Reads an optionally schema-qualified name ("dbo"."T" or T) at index i and
 // moves i past it; returns an empty string when there is no name.
 QString ReadObjectName(const SqlTokens &tokens, qsizetype &i);
+
+// The database a USE statement names; throws DatabaseError for any other form.
+QString UsedDatabaseOf(const SqlStatement &statement);
+// The name of CREATE DATABASE name [ON ...], checked as SQL Server checks a
+// new database's name (not empty, at most 128 characters, no system name).
+QString CreatedDatabaseOf(const SqlStatement &statement);
+// The name of DROP DATABASE name; a system database is refused.
+QString DroppedDatabaseOf(const SqlStatement &statement);
+// The tables of DROP TABLE a [, b ...] as written.
+QStringList DroppedTablesOf(const SqlStatement &statement);
+// master, model, msdb, tempdb.
+bool IsSystemDatabase(const QString &name);

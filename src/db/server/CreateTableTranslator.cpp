@@ -11,18 +11,6 @@ namespace {
 
 constexpr qsizetype MaximumColumns = 1024; // as in SQL Server
 
-struct ColumnDefinition {
-    QString name;
-    ColumnType type;
-    QString typeText;
-    bool notNull = false;
-    bool unique = false;
-    bool primaryKey = false;
-    bool identity = false;
-    qint64 seed = 1;
-    QString defaultValue;
-};
-
 // The items between the outer parentheses, split on commas at depth 0. An
 // empty last item (a comma before the closing parenthesis) is dropped.
 QList<SqlTokens> splitItems(const SqlTokens &tokens, qsizetype open, qsizetype close)
@@ -83,7 +71,7 @@ QString sqlLiteral(const QVariant &stored)
     return stored.toString();
 }
 
-QString readDefault(const SqlTokens &item, qsizetype &i, const ColumnType &type)
+QVariant readDefault(const SqlTokens &item, qsizetype &i, const ColumnType &type)
 {
     int parentheses = 0;
     while (i < item.size() && item[i].isSymbol(u"(")) {
@@ -115,7 +103,7 @@ QString readDefault(const SqlTokens &item, qsizetype &i, const ColumnType &type)
         ++i;
     }
     CheckFitsColumn(stored, type);
-    return sqlLiteral(stored);
+    return stored;
 }
 
 // IDENTITY [ ( seed , increment ) ]: numbers with an optional sign.
@@ -194,6 +182,7 @@ ColumnDefinition readColumn(const SqlTokens &item, int position)
         } else if (token.isWord(u"DEFAULT")) {
             ++i;
             column.defaultValue = readDefault(item, i, column.type);
+            column.hasDefault = true;
         } else if (token.isWord(u"CONSTRAINT") && i + 1 < item.size()) {
             i += 2;
         } else if (token.isWord(u"COLLATE") && i + 1 < item.size()) {
@@ -218,8 +207,8 @@ QString columnSql(const ColumnDefinition &column, bool rowIdentity)
         sql += u" NOT NULL"_s;
     if (column.unique)
         sql += u" UNIQUE"_s;
-    if (!column.defaultValue.isEmpty())
-        sql += u" DEFAULT "_s + column.defaultValue;
+    if (column.hasDefault)
+        sql += u" DEFAULT "_s + sqlLiteral(column.defaultValue);
     if (column.type.isText())
         sql += u" COLLATE "_s + QString::fromLatin1(TextCollation::Name);
     if (column.type.maxLength > 0 && (column.type.isText() || column.type.kind == ColumnType::Binary)) {
@@ -246,24 +235,38 @@ QString QuoteIdentifier(const QString &name)
     return u'"' + escaped + u'"';
 }
 
-CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
+const ColumnDefinition *TableDefinition::identity() const
+{
+    for (const ColumnDefinition &column : columns) {
+        if (column.identity)
+            return &column;
+    }
+    return nullptr;
+}
+
+bool TableDefinition::keyIsIdentity() const
+{
+    const ColumnDefinition *identityColumn = identity();
+    return identityColumn && primaryKey.size() == 1
+        && primaryKey.first().compare(identityColumn->name, Qt::CaseInsensitive) == 0;
+}
+
+TableDefinition ParseCreateTable(const SqlStatement &statement)
 {
     const SqlTokens &tokens = statement.tokens;
     qsizetype i = 2;
-    CreateTablePlan plan;
-    plan.tableName = ReadObjectName(tokens, i);
-    if (plan.tableName.isEmpty())
+    TableDefinition table;
+    table.tableName = ReadObjectName(tokens, i);
+    if (table.tableName.isEmpty())
         ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
-    if (plan.tableName.startsWith(u"sqlite_", Qt::CaseInsensitive))
-        throw DatabaseError(u"The table name '"_s + plan.tableName + u"' is reserved."_s);
     if (i >= tokens.size() || !tokens[i].isSymbol(u"("))
         ThrowSyntaxError(i < tokens.size() ? tokens[i] : tokens.last());
     if (!tokens.last().isSymbol(u")") || tokens.size() - 1 <= i)
         ThrowSyntaxError(tokens.last());
 
-    QList<ColumnDefinition> columns;
-    QStringList primaryKey;
-    QList<QStringList> uniqueKeys;
+    QList<ColumnDefinition> &columns = table.columns;
+    QStringList &primaryKey = table.primaryKey;
+    QList<QStringList> &uniqueKeys = table.uniqueKeys;
     int position = 0;
     for (SqlTokens item : splitItems(tokens, i, tokens.size() - 1)) {
         ++position;
@@ -288,7 +291,7 @@ CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
             for (const ColumnDefinition &other : std::as_const(columns)) {
                 if (other.name.compare(column.name, Qt::CaseInsensitive) == 0)
                     throw DatabaseError(u"Column names in each table must be unique. Column name '"_s + column.name
-                                        + u"' in table '"_s + plan.tableName + u"' is specified more than once."_s);
+                                        + u"' in table '"_s + table.tableName + u"' is specified more than once."_s);
             }
             columns.append(column);
             continue;
@@ -300,12 +303,12 @@ CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
         ThrowSyntaxError(tokens.last());
     if (columns.size() > MaximumColumns)
         throw DatabaseError(u"CREATE TABLE failed because column '"_s + columns[MaximumColumns].name + u"' in table '"_s
-                            + plan.tableName + u"' exceeds the maximum of 1024 columns."_s);
+                            + table.tableName + u"' exceeds the maximum of 1024 columns."_s);
 
     for (const ColumnDefinition &column : std::as_const(columns)) {
         if (column.primaryKey) {
             if (!primaryKey.isEmpty())
-                throw DatabaseError(u"Cannot add multiple PRIMARY KEY constraints to table '"_s + plan.tableName
+                throw DatabaseError(u"Cannot add multiple PRIMARY KEY constraints to table '"_s + table.tableName
                                     + u"'."_s);
             primaryKey = {column.name};
         }
@@ -316,25 +319,36 @@ CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
         if (!column.identity)
             continue;
         if (identity)
-            throw DatabaseError(u"Multiple identity columns specified for table '"_s + plan.tableName
+            throw DatabaseError(u"Multiple identity columns specified for table '"_s + table.tableName
                                 + u"'. Only one identity column per table is allowed."_s);
         identity = &column;
     }
+    for (ColumnDefinition &column : columns) {
+        if (primaryKey.contains(column.name, Qt::CaseInsensitive))
+            column.notNull = true;
+    }
+    return table;
+}
+
+CreateTablePlan TranslateCreateTable(const SqlStatement &statement)
+{
+    const TableDefinition table = ParseCreateTable(statement);
+    if (table.tableName.startsWith(u"sqlite_", Qt::CaseInsensitive))
+        throw DatabaseError(u"The table name '"_s + table.tableName + u"' is reserved."_s);
+    const ColumnDefinition *identity = table.identity();
+    QStringList primaryKey = table.primaryKey;
+    QList<QStringList> uniqueKeys = table.uniqueKeys;
+    CreateTablePlan plan;
+    plan.tableName = table.tableName;
 
     // The identity column becomes SQLite's row key. A primary key on other
     // columns is then kept as a unique, non-null key.
-    const bool keyIsIdentity = identity && primaryKey.size() == 1
-        && primaryKey.first().compare(identity->name, Qt::CaseInsensitive) == 0;
-    if (identity && !primaryKey.isEmpty() && !keyIsIdentity)
+    if (identity && !primaryKey.isEmpty() && !table.keyIsIdentity())
         uniqueKeys.append(primaryKey);
 
     QStringList parts;
-    for (ColumnDefinition column : std::as_const(columns)) {
-        const bool inKey = primaryKey.contains(column.name, Qt::CaseInsensitive);
-        if (inKey)
-            column.notNull = true;
+    for (const ColumnDefinition &column : table.columns)
         parts.append(columnSql(column, column.identity));
-    }
     if (!primaryKey.isEmpty() && !identity)
         parts.append(u"PRIMARY KEY ("_s + columnList(primaryKey) + u')');
     for (const QStringList &unique : std::as_const(uniqueKeys))

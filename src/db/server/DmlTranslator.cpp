@@ -36,8 +36,8 @@ QString statementVerb(SqlStatement::Kind kind)
 
 class Translator {
 public:
-    Translator(const SqlStatement &statement, const SchemaLookup &lookup)
-        : m_tokens(statement.tokens), m_kind(statement.kind), m_lookup(lookup)
+    Translator(const SqlStatement &statement, const SchemaLookup &lookup, const DmlDialect &dialect)
+        : m_tokens(statement.tokens), m_kind(statement.kind), m_lookup(lookup), m_dialect(dialect)
     {
         m_result.verb = statementVerb(m_kind);
     }
@@ -96,6 +96,7 @@ private:
         }
         if (!m_tables.isEmpty())
             m_result.table = m_tables.first();
+        m_result.tables = m_tables;
     }
 
     void addTable(const QString &name)
@@ -159,6 +160,7 @@ private:
         }
         if (const TableColumn *identity = schema.identityColumn()) {
             m_result.insertsIdentity = true;
+            m_result.identityColumn = identity->name;
             if (columns.contains(identity->name, Qt::CaseInsensitive))
                 throw DatabaseError(u"Cannot insert explicit value for identity column in table '"_s + schema.name
                                     + u"' when IDENTITY_INSERT is set to OFF."_s);
@@ -254,6 +256,7 @@ private:
             }
         }
         binding.assigns = assignsAt(i);
+        binding.likePattern = i >= 1 && m_tokens[i - 1].isWord(u"LIKE");
         if (token.kind == SqlToken::Parameter) {
             binding.parameterName = token.text;
         } else {
@@ -261,7 +264,7 @@ private:
             binding.literal = token.text;
         }
         m_result.bindings.append(binding);
-        m_result.sql += u'?' + QString::number(m_result.bindings.size());
+        m_result.sql += m_dialect.placeholder(int(m_result.bindings.size()));
     }
 
     // SELECT TOP n ...: SQLite's LIMIT n at the end.
@@ -279,13 +282,53 @@ private:
         return m_tokens[number].text;
     }
 
-    static QString sqliteFunctionName(const QString &name)
+    // Whether the name at index i stands alone (not a part of "a.b") and
+    // meets a comparison or LIKE; like tells which.
+    bool meetsComparison(qsizetype i, bool &like) const
     {
-        if (name.compare(u"ISNULL", Qt::CaseInsensitive) == 0)
-            return u"IFNULL"_s;
-        if (name.compare(u"LEN", Qt::CaseInsensitive) == 0)
-            return u"kv_len"_s;
-        return name;
+        if ((i >= 1 && m_tokens[i - 1].isSymbol(u".")) || (i + 1 < m_tokens.size() && m_tokens[i + 1].isSymbol(u".")))
+            return false;
+        if (i + 1 < m_tokens.size() && isComparison(m_tokens[i + 1])) {
+            like = m_tokens[i + 1].isWord(u"LIKE");
+            return true;
+        }
+        if (i + 2 < m_tokens.size() && m_tokens[i + 1].isWord(u"NOT") && m_tokens[i + 2].isWord(u"LIKE")) {
+            like = true;
+            return true;
+        }
+        if (i >= 1 && isComparison(m_tokens[i - 1]) && !m_tokens[i - 1].isWord(u"LIKE")) {
+            like = false;
+            return true;
+        }
+        return false;
+    }
+
+    QString writtenName(qsizetype i, const QString &written)
+    {
+        bool like = false;
+        if (!m_dialect.rewritesComparedColumns() || !meetsComparison(i, like))
+            return written;
+        const TableColumn *column = findColumn(m_tokens[i].text);
+        return m_dialect.comparedColumn(written, column && column->type.isText(), like);
+    }
+
+    // [NOT] LIKE in a dialect with an operator of its own; false when LIKE
+    // stays as it is.
+    bool emitLikeOperator(qsizetype &i)
+    {
+        const SqlToken &token = m_tokens[i];
+        const bool negated = token.isWord(u"NOT") && i + 1 < m_tokens.size() && m_tokens[i + 1].isWord(u"LIKE");
+        if (!negated && !token.isWord(u"LIKE"))
+            return false;
+        const QString written = m_dialect.likeOperator(negated);
+        if (written.isEmpty())
+            return false;
+        if (negated)
+            ++i;
+        if (i + 1 >= m_tokens.size() || !isValueToken(m_tokens[i + 1]))
+            throw DatabaseError(u"This server takes the pattern of LIKE as a value or parameter only."_s);
+        m_result.sql += written;
+        return true;
     }
 
     void emitTokens()
@@ -315,8 +358,10 @@ private:
             const bool numberWithColumn = token.kind == SqlToken::Number && !contextColumn(i).isEmpty();
             if (token.kind == SqlToken::Parameter || token.kind == SqlToken::String || numberWithColumn) {
                 addBinding(i);
+            } else if (emitLikeOperator(i)) {
+                continue;
             } else if (token.kind == SqlToken::QuotedIdentifier) {
-                m_result.sql += QuoteIdentifier(token.text);
+                m_result.sql += writtenName(i, m_dialect.quotedName(token.text));
             } else if (token.isSymbol(u"!<")) {
                 m_result.sql += u">="_s;
             } else if (token.isSymbol(u"!>")) {
@@ -325,12 +370,14 @@ private:
                 // SQLite would take it for a parameter of its own and bind NULL.
                 throw DatabaseError(u"Must declare the scalar variable \""_s + token.display() + u"\"."_s);
             } else if (token.kind == SqlToken::Word && i + 1 < m_tokens.size() && m_tokens[i + 1].isSymbol(u"(")) {
-                m_result.sql += sqliteFunctionName(token.text);
+                m_result.sql += m_dialect.functionName(token.text);
             } else if (token.kind == SqlToken::Word
                        && (token.text.contains(u'@') || token.text.contains(u'#') || token.text.contains(u'$'))) {
-                m_result.sql += QuoteIdentifier(token.text);
+                m_result.sql += writtenName(i, m_dialect.quotedName(token.text));
+            } else if (token.isName()) {
+                m_result.sql += writtenName(i, m_dialect.plainWord(token.text));
             } else {
-                m_result.sql += token.text;
+                m_result.sql += token.kind == SqlToken::Word ? m_dialect.plainWord(token.text) : token.text;
             }
         }
         if (!limit.isEmpty())
@@ -340,6 +387,7 @@ private:
     const SqlTokens &m_tokens;
     SqlStatement::Kind m_kind;
     const SchemaLookup &m_lookup;
+    const DmlDialect &m_dialect;
     TranslatedDml m_result;
     QStringList m_tables;
     QHash<QString, TableSchema> m_schemas;
@@ -352,7 +400,47 @@ private:
 
 } // namespace
 
-TranslatedDml TranslateDml(const SqlStatement &statement, const SchemaLookup &lookup)
+QString DmlDialect::placeholder(int number) const
 {
-    return Translator(statement, lookup).run();
+    return u'?' + QString::number(number);
+}
+
+QString DmlDialect::functionName(const QString &name) const
+{
+    if (name.compare(u"ISNULL", Qt::CaseInsensitive) == 0)
+        return u"IFNULL"_s;
+    if (name.compare(u"LEN", Qt::CaseInsensitive) == 0)
+        return u"kv_len"_s;
+    return name;
+}
+
+QString DmlDialect::quotedName(const QString &name) const
+{
+    return QuoteIdentifier(name);
+}
+
+QString DmlDialect::plainWord(const QString &word) const
+{
+    return word;
+}
+
+QString DmlDialect::comparedColumn(const QString &written, bool, bool) const
+{
+    return written;
+}
+
+QString DmlDialect::likeOperator(bool) const
+{
+    return {};
+}
+
+const DmlDialect &SqliteDialect()
+{
+    static const DmlDialect dialect;
+    return dialect;
+}
+
+TranslatedDml TranslateDml(const SqlStatement &statement, const SchemaLookup &lookup, const DmlDialect &dialect)
+{
+    return Translator(statement, lookup, dialect).run();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseConnection.h"
 #include "Parameter.h"
 #include "ResultSet.h"
 #include "ServerTransaction.h"
@@ -92,18 +93,18 @@ private:
 // transaction count, COMMIT lowers it and only the outermost one makes the
 // work durable, ROLLBACK undoes all of it. A transaction spans batches until
 // it ends; closing or destroying the connection rolls it back.
-class ServerConnection {
+class ServerConnection : public DatabaseConnection {
 public:
     explicit ServerConnection(EmbeddedServer &server = EmbeddedServer::shared());
-    ~ServerConnection();
+    ~ServerConnection() override;
     ServerConnection(const ServerConnection &) = delete;
     ServerConnection &operator=(const ServerConnection &) = delete;
 
     // Throws DatabaseError when the instance cannot be reached.
-    void open(const QString &connectionString);
+    void open(const QString &connectionString) override;
     // Rolls back an open transaction.
-    void close();
-    bool isOpen() const { return m_open; }
+    void close() override;
+    bool isOpen() const override { return m_open; }
 
     // Runs every statement of the batch in order; the values of the named
     // parameters are bound where the text names them (a parameter that the
@@ -111,7 +112,7 @@ public:
     // result that has columns (a SELECT), else an empty one. Throws
     // DatabaseError at the first failing statement; earlier statements of
     // the batch stay done (in an open transaction: until it is rolled back).
-    ResultSet execute(const QString &batch, const Parameters &parameters);
+    ResultSet execute(const QString &batch, const Parameters &parameters) override;
 
     // The identity given to the row of the last INSERT into a table with an
     // identity column on this connection, 0 before one.
@@ -119,7 +120,7 @@ public:
     // The identity of this connection's own last INSERT into the table (name
     // compared without regard to case), 0 when it inserted no row there. A
     // rolled-back insert counts no more.
-    qint64 lastIdentity(const QString &table) const;
+    qint64 lastIdentity(const QString &table) const override;
     // The database the next statement runs in ("master" for none).
     QString currentDatabase() const { return m_databaseName; }
     // The nesting depth of the open transaction (@@TRANCOUNT), 0 for none.

@@ -67,31 +67,14 @@ QString duplicateKeyMessage(SqliteDatabase &database, const QString &message, co
 {
     QString table = context.table;
     const QStringList columns = constraintColumns(message, table);
-    const bool unique = isUniqueConstraint(database, table, columns);
-    QString text = unique ? QString(u"Violation of UNIQUE KEY constraint 'UQ__"_s + table + u"__"_s + columns.join(u'_'))
-                          : QString(u"Violation of PRIMARY KEY constraint 'PK__"_s + table);
-    text += u"'. Cannot insert duplicate key in object 'dbo."_s + table + u"'."_s;
-    QStringList values;
-    for (const QString &column : columns) {
-        for (const auto &[name, value] : context.columnValues) {
-            if (name.compare(column, Qt::CaseInsensitive) == 0) {
-                values.append(renderKeyValue(value));
-                break;
-            }
-        }
-    }
-    if (values.size() == columns.size())
-        text += u" The duplicate key value is ("_s + values.join(u", "_s) + u")."_s;
-    return text;
+    return DuplicateKeyMessage(isUniqueConstraint(database, table, columns), table, columns, context);
 }
 
 QString notNullMessage(const QString &message, const StatementContext &context)
 {
     QString table = context.table;
     const QStringList columns = constraintColumns(message, table);
-    return u"Cannot insert the value NULL into column '"_s + columns.value(0) + u"', table '"_s
-        + context.databaseName + u".dbo."_s + table + u"'; column does not allow nulls. "_s
-        + (context.verb.isEmpty() ? u"INSERT"_s : context.verb) + u" fails."_s;
+    return NotNullMessage(columns.value(0), table, context);
 }
 
 const QString nestedTooDeeply
@@ -244,6 +227,48 @@ void ThrowStatementError(SqliteDatabase &database, int resultCode, const Stateme
         break;
     }
     throw DatabaseError(plainErrorMessage(message));
+}
+
+QString DuplicateKeyMessage(bool unique, const QString &table, const QStringList &columns,
+                            const StatementContext &context)
+{
+    QString text = unique ? QString(u"Violation of UNIQUE KEY constraint 'UQ__"_s + table + u"__"_s + columns.join(u'_'))
+                          : QString(u"Violation of PRIMARY KEY constraint 'PK__"_s + table);
+    text += u"'. Cannot insert duplicate key in object 'dbo."_s + table + u"'."_s;
+    QStringList values;
+    for (const QString &column : columns) {
+        for (const auto &[name, value] : context.columnValues) {
+            if (name.compare(column, Qt::CaseInsensitive) == 0) {
+                values.append(renderKeyValue(value));
+                break;
+            }
+        }
+    }
+    if (values.size() == columns.size())
+        text += u" The duplicate key value is ("_s + values.join(u", "_s) + u")."_s;
+    return text;
+}
+
+QString NotNullMessage(const QString &column, const QString &table, const StatementContext &context)
+{
+    return u"Cannot insert the value NULL into column '"_s + column + u"', table '"_s + context.databaseName
+        + u".dbo."_s + table + u"'; column does not allow nulls. "_s
+        + (context.verb.isEmpty() ? u"INSERT"_s : context.verb) + u" fails."_s;
+}
+
+QString NoBeginForCommitMessage()
+{
+    return u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s;
+}
+
+QString NoBeginForRollbackMessage()
+{
+    return u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."_s;
+}
+
+QString NoTransactionNamedMessage(const QString &name)
+{
+    return u"Cannot roll back "_s + name + u". No transaction or savepoint of that name was found."_s;
 }
 
 QString DoomedTransactionMessage()

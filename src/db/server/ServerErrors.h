@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -20,6 +21,18 @@ struct StatementContext {
 // Throws DatabaseError for SQLite's last error on the database, in SQL
 // Server's words where it has them.
 [[noreturn]] void ThrowStatementError(SqliteDatabase &database, int resultCode, const StatementContext &context);
+
+// SQL Server's words for a duplicate key: 'UQ__T__a_b' for a UNIQUE key,
+// 'PK__T' for the primary key, with the values of the key's columns that the
+// statement wrote (when it wrote them all).
+QString DuplicateKeyMessage(bool unique, const QString &table, const QStringList &columns,
+                            const StatementContext &context);
+// SQL Server's words for a NULL written into a NOT NULL column.
+QString NotNullMessage(const QString &column, const QString &table, const StatementContext &context);
+
+QString NoBeginForCommitMessage();
+QString NoBeginForRollbackMessage();
+QString NoTransactionNamedMessage(const QString &name);
 
 // The error of every statement but ROLLBACK in a transaction that a failure
 // ended underneath (SQL Server's uncommittable transaction).

@@ -134,18 +134,25 @@ bool EnsureDefaultInstance()
     return true;
 }
 
-ConnectionTarget ParseConnectionString(const QString &connectionString)
+QList<std::pair<QString, QString>> ConnectionStringPairs(const QString &connectionString)
 {
-    ConnectionTarget target;
-    QString dataSource;
+    QList<std::pair<QString, QString>> pairs;
     for (const QString &pair : splitPairs(connectionString)) {
         if (pair.trimmed().isEmpty())
             continue;
         const qsizetype equals = pair.indexOf(u'=');
         if (equals < 0)
             throw DatabaseError(u"Format of the initialization string is not valid: it must be key=value pairs separated by semicolons, each quote closed."_s);
-        const QString key = pair.left(equals).trimmed().toLower();
-        const QString value = unquote(pair.mid(equals + 1));
+        pairs.append({pair.left(equals).trimmed().toLower(), unquote(pair.mid(equals + 1))});
+    }
+    return pairs;
+}
+
+ConnectionTarget ParseConnectionString(const QString &connectionString)
+{
+    ConnectionTarget target;
+    QString dataSource;
+    for (const auto &[key, value] : ConnectionStringPairs(connectionString)) {
         if (key == u"data source" || key == u"server" || key == u"address" || key == u"addr"
             || key == u"network address")
             dataSource = value;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // Instances of the embedded server: one folder per instance below
 // ~/.local/share/Brenmoor/Kalvora/Instances/, each with its catalogue of
@@ -31,6 +34,10 @@ struct ConnectionTarget {
     QString initialCatalog; // empty or "master" for none
     bool local = false;     // the host is this computer
 };
+
+// The key=value pairs of a connection string: keys trimmed and in lower
+// case, values unquoted. Throws DatabaseError for a malformed string.
+QList<std::pair<QString, QString>> ConnectionStringPairs(const QString &connectionString);
 
 // Reads "Provider=...;Data Source=\"HOST\\INSTANCE\";Initial Catalog=master;..."
 // Throws DatabaseError for a malformed string.

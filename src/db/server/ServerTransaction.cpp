@@ -31,7 +31,7 @@ void ServerTransaction::begin(const QString &name)
 void ServerTransaction::commit()
 {
     if (m_count == 0)
-        throw DatabaseError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s);
+        throw DatabaseError(NoBeginForCommitMessage());
     if (m_doomed)
         throw DatabaseError(DoomedTransactionMessage());
     if (--m_count > 0)
@@ -55,9 +55,9 @@ void ServerTransaction::commit()
 void ServerTransaction::rollback(const QString &name)
 {
     if (m_count == 0)
-        throw DatabaseError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."_s);
+        throw DatabaseError(NoBeginForRollbackMessage());
     if (!name.isEmpty() && name != m_name)
-        throw DatabaseError(u"Cannot roll back "_s + name + u". No transaction or savepoint of that name was found."_s);
+        throw DatabaseError(NoTransactionNamedMessage(name));
     abandon();
 }
 
