@@ -1,18 +1,33 @@
 #include "DatabaseAccess.h"
 
 #include "config/ProgramSettings.h"
+#include "db/postgres/PostgresConnection.h"
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+std::unique_ptr<DatabaseConnection> connectionFor(const QString &connectionString, EmbeddedServer &server)
+{
+    if (IsPostgresConnectionString(connectionString))
+        return std::make_unique<PostgresConnection>();
+    return std::make_unique<ServerConnection>(server);
+}
+
+} // namespace
+
 DatabaseHolder::DatabaseHolder(const ProgramSettings &settings, EmbeddedServer &server)
-    : m_settings(settings), m_connection(server)
+    : m_settings(settings), m_server(server), m_connection(connectionFor(QString(), server))
 {
 }
 
 void DatabaseHolder::setConnectionString(const QString &connectionString)
 {
-    if (connectionString != m_connectionString)
-        m_connection.close();
+    if (connectionString == m_connectionString)
+        return;
+    m_connection->close();
+    if (IsPostgresConnectionString(connectionString) != IsPostgresConnectionString(m_connectionString))
+        m_connection = connectionFor(connectionString, m_server);
     m_connectionString = connectionString;
 }
 
@@ -24,10 +39,10 @@ void DatabaseHolder::setStatementText(const QStringList &lines)
 
 ResultSet DatabaseHolder::run(const Parameters &parameters)
 {
-    if (!m_connection.isOpen())
-        m_connection.open(m_connectionString);
+    if (!m_connection->isOpen())
+        m_connection->open(m_connectionString);
     m_statementActive = true;
-    return m_connection.execute(m_lines.join(u"\r\n"_s), parameters);
+    return m_connection->execute(m_lines.join(u"\r\n"_s), parameters);
 }
 
 void DatabaseHolder::execute(const Parameters &parameters)
@@ -44,7 +59,7 @@ QueryResult DatabaseHolder::open(const Parameters &parameters)
 
 void DatabaseHolder::openConnection()
 {
-    m_connection.open(m_connectionString);
+    m_connection->open(m_connectionString);
 }
 
 void DatabaseHolder::close()

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class ProgramSettings;
@@ -42,15 +43,17 @@ class ProgramSettings;
 // list of lines) and the result read through it. Each window or store that
 // talks to the database owns one. Between operations it is idle: statement
 // and connection closed. The connection string and the database name come
-// from the settings at the moment an operation starts.
+// from the settings at the moment an operation starts. The connection
+// string chooses the server: the embedded one, or PostgreSQL with
+// "Provider=PostgreSQL".
 class DatabaseHolder {
 public:
     explicit DatabaseHolder(const ProgramSettings &settings, EmbeddedServer &server = EmbeddedServer::shared());
 
     const ProgramSettings &settings() const { return m_settings; }
 
-    bool isIdle() const { return !m_statementActive && !m_connection.isOpen(); }
-    bool isConnected() const { return m_connection.isOpen(); }
+    bool isIdle() const { return !m_statementActive && !m_connection->isOpen(); }
+    bool isConnected() const { return m_connection->isOpen(); }
 
     QString connectionString() const { return m_connectionString; }
     void setConnectionString(const QString &connectionString);
@@ -65,18 +68,19 @@ public:
     // Opens the connection with the holder's connection string.
     void openConnection();
     void closeStatement() { m_statementActive = false; }
-    void closeConnection() { m_connection.close(); }
+    void closeConnection() { m_connection->close(); }
     void close();
 
     // The identity given by this holder's own last INSERT into `table`, 0
     // when it inserted no row there.
-    qint64 lastInsertedIdentity(const QString &table) const { return m_connection.lastIdentity(table); }
+    qint64 lastInsertedIdentity(const QString &table) const { return m_connection->lastIdentity(table); }
 
 private:
     ResultSet run(const Parameters &parameters);
 
     const ProgramSettings &m_settings;
-    ServerConnection m_connection;
+    EmbeddedServer &m_server;
+    std::unique_ptr<DatabaseConnection> m_connection;
     QString m_connectionString;
     QStringList m_lines;
     bool m_statementActive = false;

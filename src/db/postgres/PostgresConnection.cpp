@@ -1,0 +1,558 @@
+#include "PostgresConnection.h"
+
+#include "PostgresErrors.h"
+#include "PostgresStatements.h"
+#include "PostgresValues.h"
+#include "db/DatabaseError.h"
+#include "db/server/CreateTableTranslator.h"
+#include "db/server/ServerErrors.h"
+
+#include <libpq-fe.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The database a connection uses for what belongs to no database of the
+// program (CREATE DATABASE, DROP DATABASE, USE master).
+const QString MaintenanceDatabase = u"postgres"_s;
+// PostgreSQL keeps at most 63 bytes of a name.
+constexpr qsizetype MaximumNameBytes = 63;
+
+QString storedDatabaseName(const QString &name)
+{
+    return name.toLower();
+}
+
+} // namespace
+
+void PostgresConnection::ResultDeleter::operator()(pg_result *result) const
+{
+    PQclear(result);
+}
+
+PostgresConnection::PostgresConnection(PostgresPool &pool)
+    : m_pool(pool)
+{
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    close();
+}
+
+void PostgresConnection::open(const QString &connectionString)
+{
+    close();
+    m_target = ParsePostgresConnectionString(connectionString);
+    const QString catalog = m_target.initialCatalog;
+    m_databaseName = catalog.isEmpty() || IsSystemDatabase(catalog) ? u"master"_s : catalog;
+    // A connection that is idle in the pool shows the server was reached a
+    // moment ago; else this proves it can be.
+    if (!m_pool.hasIdle(m_target))
+        m_pool.giveBack(m_target, pgDatabase(), m_pool.take(m_target, pgDatabase()));
+    m_open = true;
+}
+
+void PostgresConnection::close()
+{
+    if (m_transactionCount > 0 && m_session) {
+        runPlain(m_session.get(), u"ROLLBACK"_s);
+        endTransaction(false);
+    }
+    m_transactionCount = 0;
+    m_doomed = false;
+    releaseSessionUnlessInTransaction();
+    m_open = false;
+}
+
+qint64 PostgresConnection::lastIdentity(const QString &table) const
+{
+    return m_identities.value(table.toCaseFolded(), 0);
+}
+
+QString PostgresConnection::pgDatabase() const
+{
+    return inUserDatabase() ? storedDatabaseName(m_databaseName) : MaintenanceDatabase;
+}
+
+bool PostgresConnection::inUserDatabase() const
+{
+    return !IsSystemDatabase(m_databaseName);
+}
+
+void PostgresConnection::takeSession(const QString &database)
+{
+    if (m_session && m_sessionDatabase == database)
+        return;
+    if (m_transactionCount > 0)
+        throw DatabaseError(u"A transaction on this server stays in the database it began in."_s);
+    releaseSessionUnlessInTransaction();
+    m_session = m_pool.take(m_target, database);
+    m_sessionDatabase = database;
+    if (database != MaintenanceDatabase)
+        prepareDatabase(database);
+}
+
+// A database made by hand (not by this program's CREATE DATABASE) gets the
+// program's collation and functions when first used.
+void PostgresConnection::prepareDatabase(const QString &database)
+{
+    if (m_pool.markPrepared(m_target, database))
+        return;
+    const Result found = runPlain(m_session.get(), u"SELECT 1 FROM pg_collation WHERE collname = 'kv_ci'"_s);
+    if (found && PQresultStatus(found.get()) == PGRES_TUPLES_OK && PQntuples(found.get()) > 0)
+        return;
+    const Result setup = runPlain(m_session.get(), PostgresStatements::databaseSetup());
+    if (!setup || PQresultStatus(setup.get()) != PGRES_COMMAND_OK)
+        m_pool.forgetPrepared(m_target, database);
+}
+
+pg_conn *PostgresConnection::session()
+{
+    takeSession(pgDatabase());
+    return m_session.get();
+}
+
+void PostgresConnection::releaseSessionUnlessInTransaction()
+{
+    if (m_transactionCount > 0 || !m_session)
+        return;
+    m_pool.giveBack(m_target, m_sessionDatabase, std::move(m_session));
+    m_session.reset();
+    m_sessionDatabase.clear();
+}
+
+ResultSet PostgresConnection::execute(const QString &batch, const Parameters &parameters)
+{
+    if (!m_open)
+        throw DatabaseError(u"The connection is not open."_s);
+    const BoundValues values(parameters);
+    const QList<SqlStatement> statements = ParseBatch(batch);
+    values.checkAreNamed(statements);
+    ResultSet result;
+    try {
+        for (const SqlStatement &statement : statements)
+            runStatement(statement, values, result);
+    } catch (const DatabaseError &) {
+        releaseSessionUnlessInTransaction();
+        throw;
+    }
+    releaseSessionUnlessInTransaction();
+    return result;
+}
+
+void PostgresConnection::runStatement(const SqlStatement &statement, const BoundValues &values, ResultSet &result)
+{
+    const bool allowedWhenDoomed = statement.kind == SqlStatement::Use || statement.kind == SqlStatement::Select
+        || statement.kind == SqlStatement::RollbackTransaction;
+    if (m_doomed && !allowedWhenDoomed)
+        throw DatabaseError(DoomedTransactionMessage());
+    switch (statement.kind) {
+    case SqlStatement::Use:
+        runUse(statement);
+        break;
+    case SqlStatement::CreateDatabase:
+        runCreateDatabase(statement);
+        break;
+    case SqlStatement::DropDatabase:
+        runDropDatabase(statement);
+        break;
+    case SqlStatement::CreateTable:
+        runCreateTable(statement);
+        break;
+    case SqlStatement::DropTable:
+        runDropTable(statement);
+        break;
+    case SqlStatement::Insert:
+    case SqlStatement::Update:
+    case SqlStatement::Delete:
+    case SqlStatement::Select:
+        runDml(statement, values, result, !result.hasColumns);
+        break;
+    case SqlStatement::BeginTransaction:
+    case SqlStatement::CommitTransaction:
+    case SqlStatement::RollbackTransaction:
+        runTransactionStatement(statement);
+        break;
+    case SqlStatement::Unsupported:
+        throw DatabaseError(u"The statement beginning with '"_s + statement.tokens.first().text.toUpper()
+                            + u"' is not supported by this server."_s);
+    }
+}
+
+void PostgresConnection::runUse(const SqlStatement &statement)
+{
+    const QString name = UsedDatabaseOf(statement);
+    const QString previous = m_databaseName;
+    m_databaseName = IsSystemDatabase(name) ? name.toLower() : name;
+    try {
+        session();
+    } catch (const DatabaseError &error) {
+        m_databaseName = previous;
+        if (error.message().startsWith(u"Database '"))
+            throw DatabaseError(u"Database '"_s + name
+                                + u"' does not exist. Make sure that the name is entered correctly."_s);
+        throw;
+    }
+}
+
+void PostgresConnection::runCreateDatabase(const SqlStatement &statement)
+{
+    if (m_transactionCount > 0)
+        throw DatabaseError(u"CREATE DATABASE statement not allowed within multi-statement transaction."_s);
+    const QString name = CreatedDatabaseOf(statement);
+    const QString stored = storedDatabaseName(name);
+    if (stored.toUtf8().size() > MaximumNameBytes)
+        throw DatabaseError(u"The database name '"_s + name + u"' is too long for this server: at most 63 bytes."_s);
+    const FailedStatement failed = failedStatement({u"CREATE"_s, {}, name, {}}, {}, statement.tokens);
+    {
+        PostgresSession maintenance = m_pool.take(m_target, MaintenanceDatabase);
+        const Result created = runPlain(maintenance.get(), u"CREATE DATABASE "_s + PostgresStatements::name(name)
+                                                              + u" TEMPLATE template0 ENCODING 'UTF8'"_s);
+        if (!created || PQresultStatus(created.get()) != PGRES_COMMAND_OK) {
+            const PostgresFailure failure = ReadFailure(created.get(), maintenance.get());
+            if (failure.state == u"42P04")
+                throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
+            throw DatabaseError(ServerMessage(failure, failed));
+        }
+        m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
+    }
+    // The new database gets the program's collation and functions; without
+    // them it is of no use, so it goes again.
+    try {
+        PostgresSession created = m_pool.take(m_target, stored);
+        const Result setup = runPlain(created.get(), PostgresStatements::databaseSetup());
+        if (!setup || PQresultStatus(setup.get()) != PGRES_COMMAND_OK)
+            throw DatabaseError(ServerMessage(ReadFailure(setup.get(), created.get()), failed));
+        m_pool.giveBack(m_target, stored, std::move(created));
+    } catch (const DatabaseError &) {
+        m_pool.closeIdle(m_target, stored);
+        PostgresSession maintenance = m_pool.take(m_target, MaintenanceDatabase);
+        runPlain(maintenance.get(), u"DROP DATABASE "_s + PostgresStatements::name(name));
+        m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
+        throw;
+    }
+}
+
+void PostgresConnection::runDropDatabase(const SqlStatement &statement)
+{
+    if (m_transactionCount > 0)
+        throw DatabaseError(u"DROP DATABASE statement not allowed within multi-statement transaction."_s);
+    const QString name = DroppedDatabaseOf(statement);
+    const QString stored = storedDatabaseName(name);
+    if (inUserDatabase() && storedDatabaseName(m_databaseName) == stored)
+        throw DatabaseError(u"Cannot drop database \""_s + name + u"\" because it is currently in use."_s);
+    if (m_sessionDatabase == stored)
+        m_session.reset();
+    m_pool.closeIdle(m_target, stored);
+    PostgresSession maintenance = m_pool.take(m_target, MaintenanceDatabase);
+    const Result dropped = runPlain(maintenance.get(), u"DROP DATABASE "_s + PostgresStatements::name(name));
+    if (!dropped || PQresultStatus(dropped.get()) != PGRES_COMMAND_OK) {
+        const PostgresFailure failure = ReadFailure(dropped.get(), maintenance.get());
+        m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
+        if (failure.state == u"3D000")
+            throw DatabaseError(u"Cannot drop the database '"_s + name
+                                + u"', because it does not exist or you do not have permission."_s);
+        if (failure.state == u"55006")
+            throw DatabaseError(u"Cannot drop database \""_s + name + u"\" because it is currently in use."_s);
+        throw DatabaseError(ServerMessage(failure, failedStatement({u"DROP"_s, {}, name, {}}, {}, statement.tokens)));
+    }
+    m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
+}
+
+void PostgresConnection::runCreateTable(const SqlStatement &statement)
+{
+    if (!inUserDatabase())
+        throw DatabaseError(u"CREATE TABLE permission denied in database '"_s + m_databaseName + u"'."_s);
+    const TableDefinition table = ParseCreateTable(statement);
+    if (table.tableName.toLower().toUtf8().size() > MaximumNameBytes)
+        throw DatabaseError(u"The table name '"_s + table.tableName + u"' is too long for this server: at most 63 bytes."_s);
+    m_pool.forgetSchema(m_target, pgDatabase(), table.tableName.toLower());
+    const FailedStatement failed
+        = failedStatement({u"CREATE"_s, table.tableName, m_databaseName, {}}, {table.tableName}, statement.tokens);
+    try {
+        runScript(PostgresStatements::createTable(table), failed);
+    } catch (const DatabaseError &error) {
+        if (error.message().contains(u"already exists"))
+            throw DatabaseError(u"There is already an object named '"_s + table.tableName + u"' in the database."_s);
+        throw;
+    }
+}
+
+void PostgresConnection::runDropTable(const SqlStatement &statement)
+{
+    const QStringList names = DroppedTablesOf(statement);
+    QStringList stored;
+    for (const QString &name : names) {
+        stored.append(PostgresStatements::name(name));
+        m_pool.forgetSchema(m_target, pgDatabase(), name.toLower());
+    }
+    const FailedStatement failed = failedStatement({u"DROP"_s, names.first(), m_databaseName, {}}, names,
+                                                   statement.tokens);
+    try {
+        runScript(u"DROP TABLE "_s + stored.join(u", "_s), failed);
+    } catch (const DatabaseError &error) {
+        static const QString invalid = u"Invalid object name '"_s;
+        if (error.message().startsWith(invalid))
+            throw DatabaseError(u"Cannot drop the table '"_s + error.message().mid(invalid.size()).chopped(2)
+                                + u"', because it does not exist or you do not have permission."_s);
+        throw;
+    }
+}
+
+void PostgresConnection::runDml(const SqlStatement &statement, const BoundValues &values, ResultSet &result,
+                                bool keepRows)
+{
+    session();
+    const TranslatedDml translated = TranslateDml(
+        statement, [this](const QString &table) { return schemaOf(table); }, PostgresStatements::dialect());
+    StatementContext context{translated.verb, translated.table, m_databaseName, {}};
+
+    std::vector<QByteArray> texts;
+    std::vector<unsigned> types;
+    std::vector<int> formats;
+    for (const Binding &binding : translated.bindings) {
+        QVariant value = values.value(binding);
+        if (!binding.columnName.isEmpty())
+            context.columnValues.append({binding.columnName, value});
+        if (binding.likePattern && !value.isNull())
+            value = PostgresValues::likePatternAsRegex(value.toString());
+        else if (binding.column.isText() && !binding.assigns && value.typeId() == QMetaType::QString)
+            value = PostgresValues::withoutTrailingBlanks(value.toString());
+        const PostgresValues::Value sent
+            = PostgresValues::parameterValue(value, binding.likePattern ? ColumnType{} : binding.column);
+        texts.push_back(sent.null ? QByteArray() : sent.bytes);
+        types.push_back(sent.null ? 0 : sent.oid);
+        formats.push_back(sent.null ? -1 : (sent.binary ? 1 : 0));
+    }
+    QString sql = translated.sql;
+    if (translated.insertsIdentity)
+        sql += u" RETURNING "_s + PostgresStatements::name(translated.identityColumn);
+    const Result rows = run(sql, texts, types, formats, failedStatement(context, translated.tables, statement.tokens));
+    if (translated.insertsIdentity) {
+        const int count = PQntuples(rows.get());
+        if (count > 0) {
+            const qint64 identity = QByteArray(PQgetvalue(rows.get(), count - 1, 0)).toLongLong();
+            m_identities.insert(translated.table.toCaseFolded(), identity);
+        }
+        return;
+    }
+    if (keepRows && PQresultStatus(rows.get()) == PGRES_TUPLES_OK)
+        readRows(rows.get(), result);
+}
+
+void PostgresConnection::readRows(const pg_result *rows, ResultSet &result) const
+{
+    const int columns = PQnfields(rows);
+    const int count = PQntuples(rows);
+    result.hasColumns = true;
+    std::vector<unsigned> oids;
+    for (int c = 0; c < columns; ++c) {
+        result.columnNames.append(QString::fromUtf8(PQfname(rows, c)));
+        oids.push_back(PQftype(rows, c));
+        result.columnTypes.append(PostgresValues::columnTypeOf(oids.back(), PQfmod(rows, c)));
+    }
+    result.rows.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(rows, r, c))
+                row.append(QVariant());
+            else
+                row.append(PostgresValues::storedFromText(PQgetvalue(rows, r, c), PQgetlength(rows, r, c), oids[c],
+                                                          result.columnTypes[c]));
+        }
+        result.rows.append(std::move(row));
+    }
+}
+
+void PostgresConnection::runTransactionStatement(const SqlStatement &statement)
+{
+    const QString name = TransactionNameOf(statement);
+    switch (statement.kind) {
+    case SqlStatement::BeginTransaction:
+        if (m_transactionCount == 0) {
+            const Result begun = runPlain(session(), u"BEGIN"_s);
+            if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
+                fail(m_session.get(), begun.get(), failedStatement({u"BEGIN"_s, {}, m_databaseName, {}}, {}, {}));
+            m_transactionName = name;
+            m_doomed = false;
+            m_identitiesBeforeTransaction = m_identities;
+        }
+        ++m_transactionCount;
+        break;
+    case SqlStatement::CommitTransaction: {
+        if (m_transactionCount == 0)
+            throw DatabaseError(NoBeginForCommitMessage());
+        if (m_doomed)
+            throw DatabaseError(DoomedTransactionMessage());
+        if (--m_transactionCount > 0)
+            return;
+        const Result committed = runPlain(m_session.get(), u"COMMIT"_s);
+        if (!committed || PQresultStatus(committed.get()) != PGRES_COMMAND_OK) {
+            const PostgresFailure failure = ReadFailure(committed.get(), m_session.get());
+            endTransaction(false);
+            throw DatabaseError(ServerMessage(failure, failedStatement({u"COMMIT"_s, {}, m_databaseName, {}}, {}, {})));
+        }
+        endTransaction(true);
+        break;
+    }
+    default:
+        if (m_transactionCount == 0)
+            throw DatabaseError(NoBeginForRollbackMessage());
+        if (!name.isEmpty() && name != m_transactionName)
+            throw DatabaseError(NoTransactionNamedMessage(name));
+        if (m_session)
+            runPlain(m_session.get(), u"ROLLBACK"_s);
+        endTransaction(false);
+        break;
+    }
+}
+
+void PostgresConnection::endTransaction(bool committed)
+{
+    if (!committed)
+        m_identities = m_identitiesBeforeTransaction;
+    m_transactionCount = 0;
+    m_transactionName.clear();
+    m_doomed = false;
+    if (m_session && PQstatus(m_session.get()) != CONNECTION_OK)
+        m_session.reset();
+}
+
+PostgresConnection::Result PostgresConnection::runPlain(pg_conn *connection, const QString &sql)
+{
+    return Result(PQexec(connection, sql.toUtf8().constData()));
+}
+
+FailedStatement PostgresConnection::failedStatement(const StatementContext &context, const QStringList &tables,
+                                                    const SqlTokens &tokens)
+{
+    FailedStatement failed;
+    failed.context = context;
+    failed.tables = tables;
+    failed.tokens = tokens;
+    failed.indexComment = [this](const QString &index) { return indexComment(index); };
+    failed.schema = [this](const QString &table) { return schemaOf(table); };
+    return failed;
+}
+
+void PostgresConnection::fail(pg_conn *connection, const pg_result *result, const FailedStatement &failed)
+{
+    const PostgresFailure failure = ReadFailure(result, connection);
+    if (failure.connectionLost) {
+        if (m_transactionCount > 0)
+            m_doomed = true;
+        else
+            m_session.reset();
+    }
+    throw DatabaseError(ServerMessage(failure, failed));
+}
+
+namespace {
+
+bool succeeded(const pg_result *result)
+{
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+} // namespace
+
+PostgresConnection::Result PostgresConnection::run(const QString &sql, const std::vector<QByteArray> &values,
+                                                   const std::vector<unsigned> &types, const std::vector<int> &formats,
+                                                   const FailedStatement &failed)
+{
+    pg_conn *connection = session();
+    const bool scoped = m_transactionCount > 0;
+    if (scoped)
+        runPlain(connection, u"SAVEPOINT kv_statement"_s);
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        pointers.push_back(formats[i] < 0 ? nullptr : values[i].constData());
+        lengths.push_back(int(values[i].size()));
+    }
+    std::vector<int> sentFormats;
+    for (const int format : formats)
+        sentFormats.push_back(format < 0 ? 0 : format);
+    Result result(PQexecParams(connection, sql.toUtf8().constData(), int(values.size()),
+                               reinterpret_cast<const Oid *>(types.data()), pointers.data(), lengths.data(),
+                               sentFormats.data(), 0));
+    if (succeeded(result.get())) {
+        if (scoped)
+            runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
+        return result;
+    }
+    if (scoped && PQstatus(connection) == CONNECTION_OK) {
+        runPlain(connection, u"ROLLBACK TO SAVEPOINT kv_statement"_s);
+        runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
+    }
+    fail(connection, result.get(), failed);
+}
+
+PostgresConnection::Result PostgresConnection::runScript(const QString &sql, const FailedStatement &failed)
+{
+    pg_conn *connection = session();
+    const bool scoped = m_transactionCount > 0;
+    if (scoped)
+        runPlain(connection, u"SAVEPOINT kv_statement"_s);
+    Result result = runPlain(connection, sql);
+    if (succeeded(result.get())) {
+        if (scoped)
+            runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
+        return result;
+    }
+    if (scoped && PQstatus(connection) == CONNECTION_OK) {
+        runPlain(connection, u"ROLLBACK TO SAVEPOINT kv_statement"_s);
+        runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
+    }
+    fail(connection, result.get(), failed);
+}
+
+TableSchema PostgresConnection::schemaOf(const QString &table)
+{
+    const QString key = table.toLower();
+    const QString database = pgDatabase();
+    if (const std::optional<TableSchema> cached = m_pool.cachedSchema(m_target, database, key))
+        return *cached;
+    static const QByteArray query
+        = "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, a.attidentity <> '', "
+          "col_description(a.attrelid, a.attnum), obj_description(a.attrelid, 'pg_class') "
+          "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
+          "ORDER BY a.attnum";
+    const QByteArray name = PostgresStatements::name(table).toUtf8();
+    const char *values[] = {name.constData()};
+    const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+    TableSchema schema;
+    if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
+        return schema;
+    schema.name = QString::fromUtf8(PQgetvalue(rows.get(), 0, 6));
+    if (schema.name.isEmpty())
+        schema.name = table;
+    for (int r = 0; r < PQntuples(rows.get()); ++r) {
+        TableColumn column;
+        const QString declared = QString::fromUtf8(PQgetvalue(rows.get(), r, 5));
+        column.name = declared.isEmpty() ? QString::fromUtf8(PQgetvalue(rows.get(), r, 0)) : declared;
+        column.type = PostgresValues::columnTypeOf(QByteArray(PQgetvalue(rows.get(), r, 1)).toUInt(),
+                                                   QByteArray(PQgetvalue(rows.get(), r, 2)).toInt());
+        column.notNull = PQgetvalue(rows.get(), r, 3)[0] == 't';
+        column.type.identity = PQgetvalue(rows.get(), r, 4)[0] == 't';
+        schema.columns.append(column);
+    }
+    m_pool.cacheSchema(m_target, database, key, schema);
+    return schema;
+}
+
+QString PostgresConnection::indexComment(const QString &index)
+{
+    static const QByteArray query = "SELECT obj_description(to_regclass($1), 'pg_class')";
+    const QByteArray name = (u'"' + QString(index).replace(u'"', u"\"\""_s) + u'"').toUtf8();
+    const char *values[] = {name.constData()};
+    const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+    if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
+        return {};
+    return QString::fromUtf8(PQgetvalue(rows.get(), 0, 0));
+}

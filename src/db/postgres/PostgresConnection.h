@@ -1,0 +1,95 @@
+#pragma once
+
+#include "PostgresConnectionString.h"
+#include "PostgresPool.h"
+#include "db/server/BatchParser.h"
+#include "db/server/BoundValues.h"
+#include "db/server/DatabaseConnection.h"
+#include "db/server/DmlTranslator.h"
+#include "db/server/ServerErrors.h"
+
+#include <QHash>
+
+#include <memory>
+
+struct pg_result;
+struct PostgresFailure;
+struct FailedStatement;
+
+// A connection to a PostgreSQL server that runs the program's T-SQL
+// batches, translated statement by statement, with the embedded server's
+// meaning: its parsing, conversions, comparisons and SQL Server's words.
+//
+// USE selects the database for the next statements: the connection takes
+// a pooled libpq connection to it, and gives it back at the end of each
+// batch unless a transaction is open. Statements outside a transaction
+// commit one by one; a transaction pins its libpq connection until it ends,
+// and a failing statement in it undoes only itself (a savepoint), as in
+// SQL Server.
+class PostgresConnection : public DatabaseConnection {
+public:
+    explicit PostgresConnection(PostgresPool &pool = PostgresPool::shared());
+    ~PostgresConnection() override;
+    PostgresConnection(const PostgresConnection &) = delete;
+    PostgresConnection &operator=(const PostgresConnection &) = delete;
+
+    void open(const QString &connectionString) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+    ResultSet execute(const QString &batch, const Parameters &parameters) override;
+    qint64 lastIdentity(const QString &table) const override;
+
+    QString currentDatabase() const { return m_databaseName; }
+    int transactionCount() const { return m_transactionCount; }
+
+private:
+    struct ResultDeleter {
+        void operator()(pg_result *result) const;
+    };
+    using Result = std::unique_ptr<pg_result, ResultDeleter>;
+
+    void runStatement(const SqlStatement &statement, const BoundValues &values, ResultSet &result);
+    void runUse(const SqlStatement &statement);
+    void runCreateDatabase(const SqlStatement &statement);
+    void runDropDatabase(const SqlStatement &statement);
+    void runCreateTable(const SqlStatement &statement);
+    void runDropTable(const SqlStatement &statement);
+    void runDml(const SqlStatement &statement, const BoundValues &values, ResultSet &result, bool keepRows);
+    void runTransactionStatement(const SqlStatement &statement);
+
+    // The libpq connection for the current database.
+    pg_conn *session();
+    void takeSession(const QString &database);
+    void releaseSessionUnlessInTransaction();
+    void prepareDatabase(const QString &database);
+    QString pgDatabase() const;
+    bool inUserDatabase() const;
+
+    // Runs one statement (in a transaction: inside a savepoint); throws
+    // DatabaseError in SQL Server's words.
+    Result run(const QString &sql, const std::vector<QByteArray> &values, const std::vector<unsigned> &types,
+               const std::vector<int> &formats, const FailedStatement &failed);
+    Result runScript(const QString &sql, const FailedStatement &failed);
+    Result runPlain(pg_conn *connection, const QString &sql);
+    [[noreturn]] void fail(pg_conn *connection, const pg_result *result, const FailedStatement &failed);
+    FailedStatement failedStatement(const StatementContext &context, const QStringList &tables,
+                                    const SqlTokens &tokens);
+
+    TableSchema schemaOf(const QString &table);
+    QString indexComment(const QString &index);
+    void readRows(const pg_result *result, ResultSet &rows) const;
+
+    void endTransaction(bool committed);
+
+    PostgresPool &m_pool;
+    PostgresTarget m_target;
+    bool m_open = false;
+    QString m_databaseName = QStringLiteral("master"); // as the USE line wrote it
+    PostgresSession m_session;
+    QString m_sessionDatabase;
+    int m_transactionCount = 0;
+    QString m_transactionName;
+    bool m_doomed = false;
+    QHash<QString, qint64> m_identities; // by case-folded table name
+    QHash<QString, qint64> m_identitiesBeforeTransaction;
+};

@@ -1,0 +1,206 @@
+#include "PostgresPool.h"
+
+#include "db/DatabaseError.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A connection idle longer than this is checked before it is used again (the
+// server may have been restarted meanwhile).
+constexpr qint64 CheckAfterIdleMs = 5000;
+constexpr std::size_t MaximumIdlePerDatabase = 4;
+
+// DateStyle ISO: the date and time format the values are read in. A lock
+// held by another workstation is waited for, but not forever.
+constexpr const char *SessionOptions = "-c DateStyle=ISO,MDY -c bytea_output=hex -c lock_timeout=10000 "
+                                       "-c client_min_messages=warning";
+
+bool isAlive(pg_conn *connection)
+{
+    if (PQstatus(connection) != CONNECTION_OK)
+        return false;
+    PGresult *result = PQexec(connection, "");
+    const bool alive = result && PQresultStatus(result) == PGRES_EMPTY_QUERY;
+    PQclear(result);
+    return alive && PQstatus(connection) == CONNECTION_OK;
+}
+
+} // namespace
+
+void PostgresSessionCloser::operator()(pg_conn *connection) const
+{
+    PQfinish(connection);
+}
+
+PostgresPool &PostgresPool::shared()
+{
+    static PostgresPool pool;
+    return pool;
+}
+
+PostgresPool::~PostgresPool()
+{
+    closeAll();
+}
+
+QString PostgresPool::keyOf(const PostgresTarget &target, const QString &database)
+{
+    return target.loginKey() + u'\n' + database;
+}
+
+QString ConnectionFailureMessage(const QString &libpqMessage, const QString &database)
+{
+    QString message = libpqMessage.trimmed();
+    static const QRegularExpression missing(u"database \"([^\"]*)\" does not exist"_s);
+    if (const auto match = missing.match(message); match.hasMatch())
+        return u"Database '"_s + (database.isEmpty() ? match.captured(1) : database)
+            + u"' does not exist. Make sure that the name is entered correctly."_s;
+    message.replace(u"\n"_s, u" "_s);
+    return message.simplified();
+}
+
+PostgresSession PostgresPool::connect(const PostgresTarget &target, const QString &database)
+{
+    const QByteArray host = target.host.toUtf8();
+    const QByteArray port = target.port.toUtf8();
+    const QByteArray user = target.user.toUtf8();
+    const QByteArray password = target.password.toUtf8();
+    const QByteArray dbname = database.toUtf8();
+    const QByteArray timeout = QByteArray::number(target.connectTimeoutSeconds);
+    std::vector<const char *> keywords{"host", "dbname", "client_encoding", "application_name", "options",
+                                       "connect_timeout"};
+    std::vector<const char *> values{host.constData(), dbname.constData(), "UTF8", "Kalvora", SessionOptions,
+                                     timeout.constData()};
+    if (!port.isEmpty()) {
+        keywords.push_back("port");
+        values.push_back(port.constData());
+    }
+    if (!user.isEmpty()) {
+        keywords.push_back("user");
+        values.push_back(user.constData());
+    }
+    if (!password.isEmpty()) {
+        keywords.push_back("password");
+        values.push_back(password.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PostgresSession session(PQconnectdbParams(keywords.data(), values.data(), 0));
+    if (!session)
+        throw DatabaseError(u"There is not enough memory to open a connection to the server."_s);
+    if (PQstatus(session.get()) != CONNECTION_OK)
+        throw DatabaseError(ConnectionFailureMessage(QString::fromUtf8(PQerrorMessage(session.get())), QString()));
+    return session;
+}
+
+PostgresSession PostgresPool::take(const PostgresTarget &target, const QString &database)
+{
+    const QString key = keyOf(target, database);
+    while (true) {
+        Idle idle;
+        {
+            QMutexLocker lock(&m_mutex);
+            auto it = m_idle.find(key);
+            if (it == m_idle.end() || it->second.empty())
+                break;
+            idle = std::move(it->second.back());
+            it->second.pop_back();
+        }
+        if (idle.since.elapsed() < CheckAfterIdleMs || isAlive(idle.session.get()))
+            return std::move(idle.session);
+    }
+    return connect(target, database);
+}
+
+void PostgresPool::giveBack(const PostgresTarget &target, const QString &database, PostgresSession session)
+{
+    if (!session || PQstatus(session.get()) != CONNECTION_OK || PQtransactionStatus(session.get()) != PQTRANS_IDLE)
+        return;
+    Idle idle{std::move(session), {}};
+    idle.since.start();
+    QMutexLocker lock(&m_mutex);
+    std::vector<Idle> &list = m_idle[keyOf(target, database)];
+    if (list.size() < MaximumIdlePerDatabase)
+        list.push_back(std::move(idle));
+}
+
+bool PostgresPool::hasIdle(const PostgresTarget &target) const
+{
+    const QString prefix = target.loginKey() + u'\n';
+    QMutexLocker lock(&m_mutex);
+    for (const auto &[key, idle] : m_idle) {
+        if (key.startsWith(prefix) && !idle.empty())
+            return true;
+    }
+    return false;
+}
+
+void PostgresPool::closeIdle(const PostgresTarget &target, const QString &database)
+{
+    std::vector<Idle> closing;
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString key = keyOf(target, database);
+        closing = std::move(m_idle[key]);
+        m_idle.erase(key);
+        m_schemas.remove(key);
+        m_prepared.remove(key);
+    }
+}
+
+void PostgresPool::closeAll()
+{
+    std::map<QString, std::vector<Idle>> closing;
+    QMutexLocker lock(&m_mutex);
+    closing.swap(m_idle);
+    m_schemas.clear();
+    m_prepared.clear();
+}
+
+std::optional<TableSchema> PostgresPool::cachedSchema(const PostgresTarget &target, const QString &database,
+                                                      const QString &table) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto tables = m_schemas.constFind(keyOf(target, database));
+    if (tables == m_schemas.constEnd())
+        return std::nullopt;
+    const auto schema = tables->constFind(table);
+    if (schema == tables->constEnd())
+        return std::nullopt;
+    return *schema;
+}
+
+void PostgresPool::cacheSchema(const PostgresTarget &target, const QString &database, const QString &table,
+                               const TableSchema &schema)
+{
+    QMutexLocker lock(&m_mutex);
+    m_schemas[keyOf(target, database)].insert(table, schema);
+}
+
+void PostgresPool::forgetSchema(const PostgresTarget &target, const QString &database, const QString &table)
+{
+    QMutexLocker lock(&m_mutex);
+    m_schemas[keyOf(target, database)].remove(table);
+}
+
+bool PostgresPool::markPrepared(const PostgresTarget &target, const QString &database)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString key = keyOf(target, database);
+    if (m_prepared.contains(key))
+        return true;
+    m_prepared.insert(key);
+    return false;
+}
+
+void PostgresPool::forgetPrepared(const PostgresTarget &target, const QString &database)
+{
+    QMutexLocker lock(&m_mutex);
+    m_prepared.remove(keyOf(target, database));
+}
