@@ -57,13 +57,14 @@ private Q_SLOTS:
     void writerWaitsForAnotherCopysLock();
 
 private:
-    EmbeddedServer m_server;
+    ServerUnderTest m_server;
 };
 
 void TestEmbeddedServer::initTestCase()
 {
-    QVERIFY(EnsureDefaultInstance());
-    QVERIFY(ServerInstances::instanceExists(u"SQLEXPRESS"_s));
+    QString error;
+    QVERIFY2(StartServerUnderTest(m_server, error), qPrintable(error));
+    QVERIFY(TestingOnPostgres || ServerInstances::instanceExists(u"SQLEXPRESS"_s));
 }
 
 void TestEmbeddedServer::uniqueComparesTextWithoutCase_data()
@@ -263,7 +264,7 @@ void TestEmbeddedServer::moneyIsExactAndComparedAsMoney()
     QCOMPARE(columnValues(fromFloat, u"Price"_s), QList<QVariant>{QVariant(qint64(3000))});
     const ResultSet largest = db.run({u"SELECT * FROM Expenditure WHERE ItemNo = 3"_s});
     QCOMPARE(columnValues(largest, u"Price"_s).value(0).toLongLong(), 9223372036854775807LL);
-    QCOMPARE(largest.columnTypes.at(largest.columnNames.indexOf(u"Price"_s)).kind, ColumnType::Money);
+    QCOMPARE(largest.columnTypes.at(columnIndex(largest, u"Price"_s)).kind, ColumnType::Money);
     // A literal amount in the text is compared as money too.
     QCOMPARE(db.run({u"SELECT * FROM Expenditure WHERE Price >= 14.49"_s}).rows.size(), 2);
 }
@@ -441,6 +442,9 @@ void TestEmbeddedServer::commonTsqlFormsRun()
 
 void TestEmbeddedServer::damagedOrMissingFileGivesAClearError()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, instances and locks.");
+#else
     ServerTestDatabase db(m_server);
     m_server.closeAll();
     QFile file(db.fileName());
@@ -454,6 +458,7 @@ void TestEmbeddedServer::damagedOrMissingFileGivesAClearError()
     QVERIFY(QFile::remove(db.fileName()));
     const QString missing = db.errorOf({u"SELECT * FROM Units"_s});
     QVERIFY2(missing.startsWith(u"Unable to open the physical file \""_s), qPrintable(missing));
+#endif
 }
 
 void TestEmbeddedServer::laterStatementFailureKeepsEarlierOnes()
@@ -475,6 +480,8 @@ void TestEmbeddedServer::createDatabaseRefusesExistingNameAndFile()
         QCOMPARE(error.message(), u"Database '"_s + db.name + u"' already exists. Choose a different database name."_s);
     }
     QCOMPARE(db.rowCount(u"ContentCategories"_s), 0); // the existing database is untouched
+    if (TestingOnPostgres)
+        return; // a PostgreSQL database has no file of its own to name
 
     const QString sameFile = SchemaStatements::createDatabase(u"Other"_s + db.name, db.fileName(), 5).join(u"\r\n"_s);
     try {
@@ -492,6 +499,9 @@ void TestEmbeddedServer::createDatabaseRefusesExistingNameAndFile()
 
 void TestEmbeddedServer::databaseNameWithBlankFailsAtUse()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, instances and locks.");
+#else
     ServerConnection connection(m_server);
     connection.open(ServerTestDatabase::defaultConnectionString());
     const QString name = ServerTestDatabase::uniqueName(u"My Studio "_s);
@@ -506,6 +516,7 @@ void TestEmbeddedServer::databaseNameWithBlankFailsAtUse()
     }
     // Quoted, the name is found.
     connection.execute(u"USE \""_s + name + u"\";\r\nSELECT * FROM sqlite_schema"_s, {});
+#endif
 }
 
 void TestEmbeddedServer::connectionTargets_data()
@@ -532,6 +543,9 @@ void TestEmbeddedServer::connectionTargets_data()
 
 void TestEmbeddedServer::connectionTargets()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, instances and locks.");
+#else
     QFETCH(QString, connectionString);
     QFETCH(QString, error);
     ServerConnection connection(m_server);
@@ -543,20 +557,28 @@ void TestEmbeddedServer::connectionTargets()
     }
     QCOMPARE(message, error);
     QCOMPARE(connection.isOpen(), error.isEmpty());
+#endif
 }
 
 void TestEmbeddedServer::defaultInstanceIsCreated()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, instances and locks.");
+#else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + u"/Brenmoor/Kalvora/Instances/SQLEXPRESS"_s;
     QCOMPARE(ServerInstances::instanceFolder(u"sqlexpress"_s), folder);
     QVERIFY(QFile::exists(folder + u"/Catalogue.db"_s));
     QVERIFY(EnsureDefaultInstance()); // again: nothing changes
     QVERIFY(ServerInstances::instanceExists(u"SQLEXPRESS"_s));
+#endif
 }
 
 void TestEmbeddedServer::twoProgramCopiesShareOneFile()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, instances and locks.");
+#else
     ServerTestDatabase first(m_server);
     EmbeddedServer otherCopy;
     ServerConnection second(otherCopy);
@@ -576,10 +598,14 @@ void TestEmbeddedServer::twoProgramCopiesShareOneFile()
     // A table made by one copy is usable by the other at once.
     first.run(SchemaStatements::createOrderDetails(1));
     second.execute(use + u"SELECT * FROM \"OrderDetails1\""_s, {});
+#endif
 }
 
 void TestEmbeddedServer::writerWaitsForAnotherCopysLock()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, instances and locks.");
+#else
     ServerTestDatabase first(m_server);
     EmbeddedServer otherCopy;
     SqliteDatabase &lockHolder = otherCopy.database(first.fileName());
@@ -594,6 +620,7 @@ void TestEmbeddedServer::writerWaitsForAnotherCopysLock()
     releaser->wait();
     delete releaser;
     QCOMPARE(first.rowCount(u"Units"_s), 2);
+#endif
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestEmbeddedServer)

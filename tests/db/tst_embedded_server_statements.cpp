@@ -19,7 +19,7 @@ private Q_SLOTS:
 
 private:
     void seed(ServerTestDatabase &db);
-    EmbeddedServer m_server;
+    ServerUnderTest m_server;
 };
 
 namespace {
@@ -82,7 +82,8 @@ Parameters dayInterval(const QString &start = u"StartDate"_s, const QString &end
 
 void TestEmbeddedServerStatements::initTestCase()
 {
-    QVERIFY(EnsureDefaultInstance());
+    QString error;
+    QVERIFY2(StartServerUnderTest(m_server, error), qPrintable(error));
 }
 
 // One row of every table, written by the program's own insert texts.

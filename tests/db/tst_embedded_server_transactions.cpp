@@ -44,8 +44,8 @@ private Q_SLOTS:
 
 private:
     // A second connection of the same program copy, in the database.
-    std::unique_ptr<ServerConnection> otherConnection(const ServerTestDatabase &db);
-    EmbeddedServer m_server;
+    std::unique_ptr<DatabaseConnection> otherConnection(const ServerTestDatabase &db);
+    ServerUnderTest m_server;
 };
 
 namespace {
@@ -59,7 +59,7 @@ QStringList insertUnit(const QString &unit)
     return {u"INSERT INTO Units"_s, u"(Unit) VALUES (N'"_s + unit + u"')"_s};
 }
 
-QString errorOf(ServerConnection &connection, const QString &batch, const Parameters &parameters = {})
+[[maybe_unused]] QString errorOf(DatabaseConnection &connection, const QString &batch, const Parameters &parameters = {})
 {
     try {
         connection.execute(batch, parameters);
@@ -70,7 +70,7 @@ QString errorOf(ServerConnection &connection, const QString &batch, const Parame
 }
 
 // The rows of a table, or -1 when the table does not exist.
-int rowsOrMissing(ServerConnection &connection, const QString &database, const QString &table)
+int rowsOrMissing(DatabaseConnection &connection, const QString &database, const QString &table)
 {
     try {
         return int(connection.execute(u"USE "_s + database + u";\r\nSELECT * FROM \""_s + table + u"\""_s, {}).rows.size());
@@ -95,13 +95,13 @@ const QString lockError = u"Lock request time out period exceeded."_s;
 
 void TestEmbeddedServerTransactions::initTestCase()
 {
-    QVERIFY(EnsureDefaultInstance());
+    QString error;
+    QVERIFY2(StartServerUnderTest(m_server, error), qPrintable(error));
 }
 
-std::unique_ptr<ServerConnection> TestEmbeddedServerTransactions::otherConnection(const ServerTestDatabase &db)
+std::unique_ptr<DatabaseConnection> TestEmbeddedServerTransactions::otherConnection(const ServerTestDatabase &db)
 {
-    auto connection = std::make_unique<ServerConnection>(m_server);
-    connection->open(ServerTestDatabase::defaultConnectionString());
+    auto connection = NewConnection(m_server);
     connection->execute(u"USE "_s + db.name + u";"_s, {});
     return connection;
 }
@@ -162,7 +162,11 @@ void TestEmbeddedServerTransactions::workIsKeptByCommitAndUndoneByRollback()
     QCOMPARE(db.connection.transactionCount(), 1);
     QCOMPARE(rowsOrMissing(db.connection, db.name, table), rowsAfterWork);
     auto other = otherConnection(db);
-    QCOMPARE(rowsOrMissing(*other, db.name, table), rowsBefore);
+    // A networked server keeps a table dropped in an open transaction locked
+    // until the transaction ends (SQL Server does too): a reader would wait.
+    const bool readerWaits = TestingOnPostgres && rowsAfterWork < 0;
+    if (!readerWaits)
+        QCOMPARE(rowsOrMissing(*other, db.name, table), rowsBefore);
 
     db.run(commits ? commit : rollback);
     QCOMPARE(db.connection.transactionCount(), 0);
@@ -170,7 +174,7 @@ void TestEmbeddedServerTransactions::workIsKeptByCommitAndUndoneByRollback()
     QCOMPARE(rowsOrMissing(db.connection, db.name, table), expected);
     QCOMPARE(rowsOrMissing(*other, db.name, table), expected);
     // What a fresh handle reads from the file is the same.
-    m_server.closeAll();
+    CloseIdleConnections(m_server);
     QCOMPARE(rowsOrMissing(*other, db.name, table), expected);
 }
 
@@ -293,6 +297,9 @@ void TestEmbeddedServerTransactions::endingTheConnectionRollsBack_data()
 
 void TestEmbeddedServerTransactions::endingTheConnectionRollsBack()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, handles and locks.");
+#else
     QFETCH(QString, ending);
     ServerTestDatabase db(m_server);
     db.run(insertUnit(u"kept"_s));
@@ -322,6 +329,7 @@ void TestEmbeddedServerTransactions::endingTheConnectionRollsBack()
     // No lock is left behind.
     db.run(insertUnit(u"after"_s));
     QCOMPARE(units(db), (QStringList{u"kept"_s, u"after"_s}));
+#endif
 }
 
 void TestEmbeddedServerTransactions::anotherConnectionSeesOnlyCommittedWork()
@@ -347,6 +355,9 @@ void TestEmbeddedServerTransactions::anotherConnectionSeesOnlyCommittedWork()
 
 void TestEmbeddedServerTransactions::conflictingWriteFailsAtOnceAndLeavesTheTransactionOpen()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, handles and locks.");
+#else
     ServerTestDatabase db(m_server);
     db.run(insertUnit(u"committed"_s));
     auto other = otherConnection(db);
@@ -372,6 +383,7 @@ void TestEmbeddedServerTransactions::conflictingWriteFailsAtOnceAndLeavesTheTran
     db.run(commit);
     other->execute(use + u"INSERT INTO Units (Unit) VALUES (N'other')"_s, {});
     QCOMPARE(units(db), (QStringList{u"committed"_s, u"uncommitted"_s, u"other"_s}));
+#endif
 }
 
 void TestEmbeddedServerTransactions::failingStatementLeavesNoPartOfItself_data()
@@ -413,10 +425,13 @@ void TestEmbeddedServerTransactions::transactionOverTwoDatabases_data()
 
 void TestEmbeddedServerTransactions::transactionOverTwoDatabases()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, handles and locks.");
+#else
     QFETCH(bool, commits);
     ServerTestDatabase first(m_server);
     ServerTestDatabase second(m_server);
-    ServerConnection &connection = first.connection;
+    DatabaseConnection &connection = first.connection;
     connection.execute(u"USE "_s + first.name + u";\r\nBEGIN TRANSACTION"_s, {});
     connection.execute(u"USE "_s + first.name + u";\r\n"_s + insertUnit(u"one"_s).join(u"\r\n"_s), {});
     connection.execute(u"USE "_s + second.name + u";\r\n"_s + insertUnit(u"two"_s).join(u"\r\n"_s), {});
@@ -428,10 +443,14 @@ void TestEmbeddedServerTransactions::transactionOverTwoDatabases()
     // Both files are free again.
     second.run(insertUnit(u"later"_s));
     first.run(insertUnit(u"later"_s));
+#endif
 }
 
 void TestEmbeddedServerTransactions::databaseStatementsAreRefusedInATransaction()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, handles and locks.");
+#else
     ServerTestDatabase db(m_server);
     const QString otherFile = ServerTestDatabase::dataFolder() + u"/refused.mdf"_s;
     db.run(begin);
@@ -445,6 +464,7 @@ void TestEmbeddedServerTransactions::databaseStatementsAreRefusedInATransaction(
     QCOMPARE(db.connection.transactionCount(), 1);
     db.run(commit);
     QCOMPARE(units(db), QStringList{u"pending"_s});
+#endif
 }
 
 void TestEmbeddedServerTransactions::dropDatabaseRemovesEntryAndFiles_data()
@@ -457,6 +477,9 @@ void TestEmbeddedServerTransactions::dropDatabaseRemovesEntryAndFiles_data()
 
 void TestEmbeddedServerTransactions::dropDatabaseRemovesEntryAndFiles()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, handles and locks.");
+#else
     QFETCH(QString, form);
     auto db = std::make_unique<ServerTestDatabase>(m_server);
     db->run(insertUnit(u"old"_s));
@@ -479,6 +502,7 @@ void TestEmbeddedServerTransactions::dropDatabaseRemovesEntryAndFiles()
     connection.execute(u"USE "_s + name + u";\r\n"_s + SchemaStatements::createTable(SchemaStatements::databaseDetailsTable()).join(u"\r\n"_s), {});
     QCOMPARE(connection.execute(u"USE "_s + name + u";\r\nSELECT * FROM DatabaseDetails"_s, {}).rows.size(), 0);
     QCOMPARE(errorOf(connection, u"USE "_s + name + u";\r\nSELECT * FROM Units"_s), u"Invalid object name 'Units'."_s);
+#endif
 }
 
 void TestEmbeddedServerTransactions::dropDatabaseErrors_data()
@@ -497,6 +521,9 @@ void TestEmbeddedServerTransactions::dropDatabaseErrors_data()
 
 void TestEmbeddedServerTransactions::dropDatabaseErrors()
 {
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own files, handles and locks.");
+#else
     QFETCH(QString, situation);
     QFETCH(QString, error);
     ServerTestDatabase db(m_server);
@@ -519,6 +546,7 @@ void TestEmbeddedServerTransactions::dropDatabaseErrors()
         db.run(commit);
     QVERIFY(QFile::exists(db.fileName()));
     QCOMPARE(units(db), QStringList{u"kept"_s});
+#endif
 }
 
 void TestEmbeddedServerTransactions::identityOfTheConnectionsOwnInsertPerTable()
@@ -545,7 +573,7 @@ void TestEmbeddedServerTransactions::identityOfTheConnectionsOwnInsertPerTable()
     // Known after the connection was closed and opened again, as a holder does
     // between its operations; a quoted or qualified name is the same table.
     db.connection.close();
-    db.connection.open(ServerTestDatabase::defaultConnectionString());
+    db.connection.open(ConnectionStringOf(m_server));
     QCOMPARE(db.connection.lastIdentity(u"Invoices"_s), 3);
     db.connection.execute(use + u"INSERT INTO dbo.\"Invoices\" (OrderID, Date) VALUES (8, :D)"_s,
                           {Parameter::dateTime(u"D"_s, QDateTime::currentDateTime())});

@@ -335,6 +335,7 @@ void PostgresConnection::runDml(const SqlStatement &statement, const BoundValues
         if (count > 0) {
             const qint64 identity = QByteArray(PQgetvalue(rows.get(), count - 1, 0)).toLongLong();
             m_identities.insert(translated.table.toCaseFolded(), identity);
+            m_lastIdentity = identity;
         }
         return;
     }
@@ -380,6 +381,7 @@ void PostgresConnection::runTransactionStatement(const SqlStatement &statement)
             m_transactionName = name;
             m_doomed = false;
             m_identitiesBeforeTransaction = m_identities;
+            m_lastIdentityBeforeTransaction = m_lastIdentity;
         }
         ++m_transactionCount;
         break;
@@ -413,8 +415,10 @@ void PostgresConnection::runTransactionStatement(const SqlStatement &statement)
 
 void PostgresConnection::endTransaction(bool committed)
 {
-    if (!committed)
+    if (!committed) {
         m_identities = m_identitiesBeforeTransaction;
+        m_lastIdentity = m_lastIdentityBeforeTransaction;
+    }
     m_transactionCount = 0;
     m_transactionName.clear();
     m_doomed = false;

@@ -38,9 +38,9 @@ public:
     bool isOpen() const override { return m_open; }
     ResultSet execute(const QString &batch, const Parameters &parameters) override;
     qint64 lastIdentity(const QString &table) const override;
-
-    QString currentDatabase() const { return m_databaseName; }
-    int transactionCount() const { return m_transactionCount; }
+    qint64 lastIdentity() const override { return m_lastIdentity; }
+    QString currentDatabase() const override { return m_databaseName; }
+    int transactionCount() const override { return m_transactionCount; }
 
 private:
     struct ResultDeleter {
@@ -92,4 +92,6 @@ private:
     bool m_doomed = false;
     QHash<QString, qint64> m_identities; // by case-folded table name
     QHash<QString, qint64> m_identitiesBeforeTransaction;
+    qint64 m_lastIdentity = 0;
+    qint64 m_lastIdentityBeforeTransaction = 0;
 };

@@ -113,7 +113,7 @@ QString ServerMessage(const PostgresFailure &failure, const FailedStatement &sta
     if (state == u"22003")
         return u"Arithmetic overflow error converting expression to data type numeric."_s;
     if (state == u"42P01") {
-        static const QRegularExpression relation(u"relation \"([^\"]*)\""_s);
+        static const QRegularExpression relation(u"(?:relation|table) \"([^\"]*)\""_s);
         return u"Invalid object name '"_s + QuotedInMessage(asWritten(quotedIn(message, relation), statement.tables))
             + u"'."_s;
     }

@@ -158,14 +158,21 @@ QString createTable(const TableDefinition &table)
         for (const QString &statement : std::as_const(afterwards))
             (statement.startsWith(u"CREATE"_s) ? indexes : comments).append(statement);
     };
+    // A UNIQUE key on the primary key's columns adds nothing (PostgreSQL
+    // leaves it out).
+    const auto isPrimaryKey = [&](const QStringList &columns) {
+        return columns.join(u'\n').compare(table.primaryKey.join(u'\n'), Qt::CaseInsensitive) == 0;
+    };
     if (!table.primaryKey.isEmpty())
         addKey(table.primaryKey, false);
     for (const ColumnDefinition &column : table.columns) {
-        if (column.unique)
+        if (column.unique && !isPrimaryKey({column.name}))
             addKey({column.name}, true);
     }
-    for (const QStringList &unique : table.uniqueKeys)
-        addKey(unique, true);
+    for (const QStringList &unique : table.uniqueKeys) {
+        if (!isPrimaryKey(unique))
+            addKey(unique, true);
+    }
 
     QStringList script{u"CREATE TABLE "_s + name(table.tableName) + u" ("_s + parts.join(u", "_s) + u')'};
     script += indexes;

@@ -28,4 +28,11 @@ public:
     // compared without regard to case), 0 when it inserted no row there. A
     // rolled-back insert counts no more.
     virtual qint64 lastIdentity(const QString &table) const = 0;
+    // The identity given to the row of the last INSERT into a table with an
+    // identity column on this connection, 0 before one.
+    virtual qint64 lastIdentity() const = 0;
+    // The database the next statement runs in ("master" for none).
+    virtual QString currentDatabase() const = 0;
+    // The nesting depth of the open transaction (@@TRANCOUNT), 0 for none.
+    virtual int transactionCount() const = 0;
 };

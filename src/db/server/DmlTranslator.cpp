@@ -225,6 +225,13 @@ private:
             && m_tokens[i - 2].isName() && (m_tokens[i - 3].isWord(u"SET") || m_tokens[i - 3].isSymbol(u","));
     }
 
+    // The column of "SET col = value" (an assignment, not a comparison).
+    bool assignedAt(qsizetype i) const
+    {
+        return m_setStart >= 0 && i > m_setStart && i < m_setEnd && i + 1 < m_tokens.size()
+            && m_tokens[i + 1].isSymbol(u"=") && (m_tokens[i - 1].isWord(u"SET") || m_tokens[i - 1].isSymbol(u","));
+    }
+
     void checkIdentityNotUpdated()
     {
         bool inSet = false;
@@ -288,6 +295,8 @@ private:
     {
         if ((i >= 1 && m_tokens[i - 1].isSymbol(u".")) || (i + 1 < m_tokens.size() && m_tokens[i + 1].isSymbol(u".")))
             return false;
+        if (assignedAt(i))
+            return false;
         if (i + 1 < m_tokens.size() && isComparison(m_tokens[i + 1])) {
             like = m_tokens[i + 1].isWord(u"LIKE");
             return true;
@@ -346,7 +355,7 @@ private:
             if (i == m_implicitColumnsAt && !m_implicitColumns.isEmpty()) {
                 QStringList quoted;
                 for (const QString &column : std::as_const(m_implicitColumns))
-                    quoted.append(QuoteIdentifier(column));
+                    quoted.append(m_dialect.quotedName(column));
                 m_result.sql += u'(' + quoted.join(u", "_s) + u") "_s;
             }
             // "dbo.Table": the schema part has no meaning here.

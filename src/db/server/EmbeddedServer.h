@@ -116,15 +116,15 @@ public:
 
     // The identity given to the row of the last INSERT into a table with an
     // identity column on this connection, 0 before one.
-    qint64 lastIdentity() const { return m_lastIdentity; }
+    qint64 lastIdentity() const override { return m_lastIdentity; }
     // The identity of this connection's own last INSERT into the table (name
     // compared without regard to case), 0 when it inserted no row there. A
     // rolled-back insert counts no more.
     qint64 lastIdentity(const QString &table) const override;
     // The database the next statement runs in ("master" for none).
-    QString currentDatabase() const { return m_databaseName; }
+    QString currentDatabase() const override { return m_databaseName; }
     // The nesting depth of the open transaction (@@TRANCOUNT), 0 for none.
-    int transactionCount() const { return m_transaction.count(); }
+    int transactionCount() const override { return m_transaction.count(); }
 
 private:
     friend class BatchExecutor;
