@@ -24,6 +24,14 @@ SettingsPageMySQL::SettingsPageMySQL(ProgramSettings &settings, QWidget *parent)
         u"\"Data Source\" use \"Data Source=\"ComputerName\\SQLEXPRESS\"\" value (change ComputerName to your "
         "computer name and \"SQLEXPRESS\" to the MSSQL server instance name)."_s,
         this));
+    auto *postgresHelp = wrappingText(
+        u"Several workstations on one PostgreSQL server: \"Provider=PostgreSQL;Data Source=host:5432;User ID=name;"
+        "Password=password\" (or \"Integrated Security=SSPI\" instead of User ID and Password, to log in as this "
+        "computer's user)."_s,
+        this);
+    postgresHelp->setObjectName(u"LabelPostgreSQLConnectionString"_s);
+    postgresHelp->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(postgresHelp);
 
     Button2 = button(u"Button2"_s, u"Test Connection"_s, this,
                      u"Test the MySQL database connection with the specified connection string."_s);
