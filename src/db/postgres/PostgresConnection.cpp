@@ -49,7 +49,7 @@ void PostgresConnection::open(const QString &connectionString)
     m_databaseName = catalog.isEmpty() || IsSystemDatabase(catalog) ? u"master"_s : catalog;
     // A connection that is idle in the pool shows the server was reached a
     // moment ago; else this proves it can be.
-    if (!m_pool.hasIdle(m_target))
+    if (!m_pool.hasIdle(m_target, pgDatabase()))
         m_pool.giveBack(m_target, pgDatabase(), m_pool.take(m_target, pgDatabase()));
     m_open = true;
 }

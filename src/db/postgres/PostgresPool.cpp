@@ -130,15 +130,11 @@ void PostgresPool::giveBack(const PostgresTarget &target, const QString &databas
         list.push_back(std::move(idle));
 }
 
-bool PostgresPool::hasIdle(const PostgresTarget &target) const
+bool PostgresPool::hasIdle(const PostgresTarget &target, const QString &database) const
 {
-    const QString prefix = target.loginKey() + u'\n';
     QMutexLocker lock(&m_mutex);
-    for (const auto &[key, idle] : m_idle) {
-        if (key.startsWith(prefix) && !idle.empty())
-            return true;
-    }
-    return false;
+    const auto it = m_idle.find(keyOf(target, database));
+    return it != m_idle.end() && !it->second.empty();
 }
 
 void PostgresPool::closeIdle(const PostgresTarget &target, const QString &database)

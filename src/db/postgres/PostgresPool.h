@@ -40,9 +40,9 @@ public:
     // new one. Throws DatabaseError with the server's words.
     PostgresSession take(const PostgresTarget &target, const QString &database);
     void giveBack(const PostgresTarget &target, const QString &database, PostgresSession session);
-    // Whether a connection of this login is idle in the pool (the server was
-    // reached a moment ago).
-    bool hasIdle(const PostgresTarget &target) const;
+    // Whether a connection of this login to the database is idle in the pool
+    // (the server was reached with it a moment ago).
+    bool hasIdle(const PostgresTarget &target, const QString &database) const;
     // Closes the idle connections to a database (before it is dropped).
     void closeIdle(const PostgresTarget &target, const QString &database);
     void closeAll();

@@ -1,0 +1,247 @@
+#include "config/ProgramSettings.h"
+#include "config/SettingsFile.h"
+#include "db/DatabaseAccess.h"
+#include "db/DatabaseCreation.h"
+#include "db/SchemaStatements.h"
+#include "db/postgres/PostgresConnection.h"
+#include "db/postgres/PostgresConnectionString.h"
+
+#include "PostgresTestServer.h"
+#include "ServerTestDatabase.h"
+#include "TestEnvironment.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+// What only the PostgreSQL backend has: its connection strings, logins and
+// their errors, connections pooled under the operation frames, identities of
+// several program copies, and reads of thousands of per-order tables on a
+// server with PostgreSQL's default settings.
+class TestPostgresBackend : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void connectionStrings_data();
+    void connectionStrings();
+    void theDefaultStringKeepsTheEmbeddedServer();
+    void testConnectionReports_data();
+    void testConnectionReports();
+    void operationFramesSharePooledConnections();
+    void identitiesComeFromEachCopysOwnInsert();
+    void aDroppedPooledConnectionIsReplaced();
+    void thousandsOfTablesAreReadOneFrameEach();
+
+private:
+    ProgramSettings settingsFor(const QString &connectionString, const QString &database = u"KalvoraDatabase"_s);
+    PostgresTestServer m_server;
+};
+
+namespace {
+
+const QString password = u"s3cret;pass"_s;
+
+} // namespace
+
+void TestPostgresBackend::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    const auto created = m_server.runSql(u"CREATE ROLE studio LOGIN PASSWORD 's3cret;pass' CREATEDB"_s);
+    QVERIFY2(created.ok, qPrintable(created.errorOutput));
+}
+
+ProgramSettings TestPostgresBackend::settingsFor(const QString &connectionString, const QString &database)
+{
+    ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
+    settings.setConnectionString(connectionString);
+    settings.setDatabaseName(database);
+    return settings;
+}
+
+void TestPostgresBackend::connectionStrings_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("host and port") << u"Provider=PostgreSQL;Data Source=studio-server:5433;User ID=studio;Password=x"_s
+                                   << u"studio-server"_s << u"5433"_s << u"studio"_s << u"x"_s << QString();
+    QTest::newRow("SQL Server's comma") << u"Provider=postgresql;Data Source=10.0.0.5,5432;UID=a;PWD=b"_s
+                                        << u"10.0.0.5"_s << u"5432"_s << u"a"_s << u"b"_s << QString();
+    QTest::newRow("IPv6 address") << u"Provider=PostgreSQL;Data Source=[::1]:5434"_s << u"::1"_s << u"5434"_s
+                                  << QString() << QString() << QString();
+    QTest::newRow("socket folder") << u"Provider=PostgreSQL;Data Source=/run/postgresql"_s << u"/run/postgresql"_s
+                                   << QString() << QString() << QString() << QString();
+    QTest::newRow("quoted password with a semicolon")
+        << u"Provider=PostgreSQL;Data Source=db;User ID=studio;Password=\"a;b\""_s << u"db"_s << QString()
+        << u"studio"_s << u"a;b"_s << QString();
+    QTest::newRow("integrated security logs in as this user")
+        << u"Provider=PostgreSQL;Integrated Security=SSPI;User ID=\"\";Data Source=db"_s << u"db"_s << QString()
+        << QString() << QString() << QString();
+    QTest::newRow("no data source") << u"Provider=PostgreSQL;User ID=a"_s << QString() << QString() << QString()
+                                    << QString() << u"The connection string names no server: write Data Source=host:port."_s;
+    QTest::newRow("port not a number") << u"Provider=PostgreSQL;Data Source=db:http"_s << QString() << QString()
+                                       << QString() << QString()
+                                       << u"The port \"http\" of the data source is not a number from 1 to 65535."_s;
+    QTest::newRow("an instance name") << u"Provider=PostgreSQL;Data Source=db\\SQLEXPRESS"_s << QString() << QString()
+                                      << QString() << QString()
+                                      << u"A PostgreSQL data source names a host (and port), not an instance: \"db\\SQLEXPRESS\"."_s;
+}
+
+void TestPostgresBackend::connectionStrings()
+{
+    QFETCH(QString, connectionString);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, error);
+    QVERIFY(IsPostgresConnectionString(connectionString));
+    try {
+        const PostgresTarget target = ParsePostgresConnectionString(connectionString);
+        QCOMPARE(QString(), error);
+        QCOMPARE(target.host, host);
+        QCOMPARE(target.port, port);
+        QCOMPARE(target.user, user);
+        QCOMPARE(target.password, password);
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.message(), error);
+    }
+}
+
+void TestPostgresBackend::theDefaultStringKeepsTheEmbeddedServer()
+{
+    const QString embedded = DefaultConnectionString(ComputerName());
+    QVERIFY(!IsPostgresConnectionString(embedded));
+    QVERIFY(EnsureDefaultInstance());
+    const ProgramSettings settings = settingsFor(embedded);
+    DatabaseHolder holder(settings);
+    const ConnectionTestResult result = TestConnection(holder, embedded);
+    QCOMPARE(result.message, u"Connection successful."_s);
+    // Back and forth between the servers on one holder.
+    QCOMPARE(TestConnection(holder, m_server.connectionString()).message, u"Connection successful."_s);
+    QCOMPARE(TestConnection(holder, embedded).message, u"Connection successful."_s);
+}
+
+void TestPostgresBackend::testConnectionReports_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QString>("messageStart");
+    QTest::addColumn<QString>("messagePart");
+    QTest::newRow("socket, trusted") << m_server.connectionString() << u"Connection successful."_s << QString();
+    QTest::newRow("password login") << m_server.tcpConnectionString(u"studio"_s, u"\"s3cret;pass\""_s)
+                                    << u"Connection successful."_s << QString();
+    QTest::newRow("wrong password") << m_server.tcpConnectionString(u"studio"_s, u"wrong-guess"_s)
+                                    << u"Error connecting: "_s << u"password authentication failed for user \"studio\""_s;
+    QTest::newRow("no such role") << m_server.tcpConnectionString(u"nobody_here"_s, u"x"_s) << u"Error connecting: "_s
+                                  << u"nobody_here"_s;
+    QTest::newRow("no server at the port")
+        << u"Provider=PostgreSQL;Data Source=127.0.0.1:1;User ID=studio;Password=wrong-guess"_s
+        << u"Error connecting: "_s << u"127.0.0.1"_s;
+    QTest::newRow("missing initial catalog") << m_server.connectionString(u"NoSuchDb"_s) << u"Error connecting: "_s
+                                             << u"Database 'NoSuchDb' does not exist."_s;
+}
+
+void TestPostgresBackend::testConnectionReports()
+{
+    QFETCH(QString, connectionString);
+    QFETCH(QString, messageStart);
+    QFETCH(QString, messagePart);
+    const ProgramSettings settings = settingsFor(connectionString);
+    DatabaseHolder holder(settings);
+    const ConnectionTestResult result = TestConnection(holder, connectionString);
+    QVERIFY2(result.message.startsWith(messageStart), qPrintable(result.message));
+    QVERIFY2(result.message.contains(messagePart, Qt::CaseInsensitive), qPrintable(result.message));
+    QCOMPARE(result.succeeded, messageStart == u"Connection successful."_s);
+    // A password never reaches the user's eyes.
+    QVERIFY(!result.message.contains(u"wrong-guess"_s));
+    QVERIFY(!result.message.contains(u"s3cret"_s));
+}
+
+void TestPostgresBackend::operationFramesSharePooledConnections()
+{
+    const ProgramSettings settings = settingsFor(m_server.connectionString(), u"PoolDb"_s);
+    DatabaseHolder holder(settings);
+    CreateProgramDatabase(holder, u"PoolDb"_s, QString(), 5);
+    for (int i = 0; i < 200; ++i)
+        OpenQuery(holder, {u"SELECT * FROM Units"_s});
+    const auto backends = m_server.runSql(
+        u"SELECT count(*) FROM pg_stat_activity WHERE application_name = 'Kalvora' AND datname = 'pooldb'"_s);
+    QVERIFY2(backends.ok, qPrintable(backends.errorOutput));
+    // 200 operations, one handshake: the connection stays in the pool.
+    QCOMPARE(backends.output.trimmed(), u"1"_s);
+}
+
+void TestPostgresBackend::identitiesComeFromEachCopysOwnInsert()
+{
+    // Two program copies: two pools, as two processes have.
+    PostgresPool firstCopy;
+    PostgresPool secondCopy;
+    PostgresConnection first(firstCopy);
+    PostgresConnection second(secondCopy);
+    first.open(m_server.connectionString());
+    second.open(m_server.connectionString());
+    first.execute(SchemaStatements::createDatabase(u"IdentityDb"_s, QString(), 5).join(u"\r\n"_s), {});
+    const QString use = u"USE IdentityDb;\r\n"_s;
+    first.execute(use + SchemaStatements::createTable(SchemaStatements::furtherTables().at(0)).join(u"\r\n"_s), {});
+    const QString insert = u"INSERT INTO Customers (Name) VALUES (:Name)"_s;
+    const Parameters same{Parameter::wideString(u"Name"_s, u"Anna"_s)};
+    QList<qint64> firstIds;
+    QList<qint64> secondIds;
+    for (int i = 0; i < 5; ++i) {
+        first.execute(use + insert, same);
+        firstIds.append(first.lastIdentity(u"Customers"_s));
+        second.execute(use + insert, same);
+        secondIds.append(second.lastIdentity(u"customers"_s));
+    }
+    QCOMPARE(firstIds, (QList<qint64>{1, 3, 5, 7, 9}));
+    QCOMPARE(secondIds, (QList<qint64>{2, 4, 6, 8, 10}));
+    // A rolled-back insert counts no more.
+    second.execute(use + u"BEGIN TRANSACTION"_s, {});
+    second.execute(use + insert, same);
+    QCOMPARE(second.lastIdentity(u"Customers"_s), 11);
+    second.execute(u"ROLLBACK TRANSACTION"_s, {});
+    QCOMPARE(second.lastIdentity(u"Customers"_s), 10);
+}
+
+void TestPostgresBackend::aDroppedPooledConnectionIsReplaced()
+{
+    const ProgramSettings settings = settingsFor(m_server.connectionString(), u"RestartDb"_s);
+    DatabaseHolder holder(settings);
+    CreateProgramDatabase(holder, u"RestartDb"_s, QString(), 5);
+    OpenQuery(holder, {u"SELECT * FROM Units"_s});
+    // The server ends the pooled connection (as a restart would).
+    const auto ended = m_server.runSql(
+        u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'Kalvora' AND datname = 'restartdb'"_s);
+    QVERIFY2(ended.ok, qPrintable(ended.errorOutput));
+    QTest::qWait(6000); // idle longer than a pooled connection is trusted unchecked
+    const QueryResult units = OpenQuery(holder, {u"SELECT * FROM Units"_s});
+    QCOMPARE(units.rowCount(), 0);
+}
+
+void TestPostgresBackend::thousandsOfTablesAreReadOneFrameEach()
+{
+    // More tables than one transaction of a default server can lock.
+    constexpr int Tables = 7000;
+    const ProgramSettings settings = settingsFor(m_server.connectionString(), u"ManyTablesDb"_s);
+    DatabaseHolder holder(settings);
+    CreateProgramDatabase(holder, u"ManyTablesDb"_s, QString(), 5);
+    QString script;
+    for (int order = 1; order <= Tables; ++order)
+        script += u"CREATE TABLE orderdetails"_s + QString::number(order) + u" (type varchar(255), quantity integer);\n"_s
+            + u"INSERT INTO orderdetails"_s + QString::number(order) + u" VALUES ('1', "_s + QString::number(order)
+            + u");\n"_s;
+    const auto created = m_server.runSql(script, u"manytablesdb"_s);
+    QVERIFY2(created.ok, qPrintable(created.errorOutput));
+    qint64 sum = 0;
+    for (int order = 1; order <= Tables; ++order) {
+        QueryResult lines = OpenQuery(holder, {u"SELECT * FROM OrderDetails"_s + QString::number(order)});
+        for (lines.first(); !lines.eof(); lines.next())
+            sum += lines.field(u"Quantity"_s).asInteger();
+    }
+    QCOMPARE(sum, qint64(Tables) * (Tables + 1) / 2);
+}
+
+KALVORA_TEST_GUILESS_MAIN(TestPostgresBackend)
+#include "tst_PostgresBackend.moc"
