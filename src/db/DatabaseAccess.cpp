@@ -204,6 +204,11 @@ void UnitOfWork::commit()
     m_open = false;
 }
 
+bool IsPostgresServer(const QString &connectionString)
+{
+    return IsPostgresConnectionString(connectionString);
+}
+
 ConnectionTestResult TestConnection(DatabaseHolder &holder, const QString &connectionString)
 {
     DatabaseBusyScope busy;

@@ -157,6 +157,11 @@ QueryResult OpenQuery(DatabaseHolder &holder, const QStringList &lines, const Pa
 qint32 FindInsertedIdentity(DatabaseHolder &holder, const QString &table, const QStringList &conditions,
                             const Parameters &parameters, const QString &identityColumn);
 
+// Whether the connection string reaches PostgreSQL, whose databases have no
+// data file of the program's choosing (the embedded server keeps each
+// database in the file CREATE DATABASE names).
+bool IsPostgresServer(const QString &connectionString);
+
 // The settings dialog's "Test Connection": opens and closes a connection with
 // the given string (also when not saved yet). The message is "Connection
 // successful." or "Error connecting: " + the error's message.

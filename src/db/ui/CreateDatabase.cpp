@@ -121,7 +121,8 @@ void TFormCreateDatabase::ButtonCloseClick()
 
 void TFormCreateDatabase::offerToUse(const QString &name, const QString &fileName)
 {
-    if (!QFile::exists(fileName)) {
+    // A PostgreSQL database has no file here; that it was made, the server said.
+    if (!IsPostgresServer(m_holder.connectionString()) && !QFile::exists(fileName)) {
         ShowErrorDialog(u"Error while creating new database "_s + name + u"."_s, false);
         return;
     }
