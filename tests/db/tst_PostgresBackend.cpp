@@ -10,6 +10,10 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 // What only the PostgreSQL backend has: its connection strings, logins and
@@ -29,6 +33,7 @@ private Q_SLOTS:
     void operationFramesSharePooledConnections();
     void identitiesComeFromEachCopysOwnInsert();
     void aDroppedPooledConnectionIsReplaced();
+    void unitsOfTwoCopiesDoNotMixTheirWork();
     void thousandsOfTablesAreReadOneFrameEach();
 
 private:
@@ -218,6 +223,47 @@ void TestPostgresBackend::aDroppedPooledConnectionIsReplaced()
     QTest::qWait(6000); // idle longer than a pooled connection is trusted unchecked
     const QueryResult units = OpenQuery(holder, {u"SELECT * FROM Units"_s});
     QCOMPARE(units.rowCount(), 0);
+}
+
+void TestPostgresBackend::unitsOfTwoCopiesDoNotMixTheirWork()
+{
+    PostgresPool firstCopy;
+    PostgresPool secondCopy;
+    PostgresConnection first(firstCopy);
+    PostgresConnection second(secondCopy);
+    first.open(m_server.connectionString());
+    second.open(m_server.connectionString());
+    first.execute(SchemaStatements::createDatabase(u"UnitsDb"_s, QString(), 5).join(u"\r\n"_s), {});
+    const QString use = u"USE UnitsDb;\r\n"_s;
+    const auto &tables = SchemaStatements::furtherTables();
+    const auto units = std::find_if(tables.begin(), tables.end(), [](const auto &table) { return table.table == u"Units"; });
+    QVERIFY(units != tables.end());
+    first.execute(use + SchemaStatements::createTable(*units).join(u"\r\n"_s), {});
+    first.execute(use + u"INSERT INTO Units (Unit) VALUES ('old')"_s, {});
+
+    // Both copies replace the whole list, as the settings dialog saves it.
+    first.execute(use + u"BEGIN TRANSACTION"_s, {});
+    first.execute(use + u"DELETE FROM Units\r\nINSERT INTO Units (Unit) VALUES ('first')"_s, {});
+    QString secondError;
+    QThread *secondSave = QThread::create([&] {
+        try {
+            second.execute(use + u"BEGIN TRANSACTION"_s, {});
+            second.execute(use + u"DELETE FROM Units\r\nINSERT INTO Units (Unit) VALUES ('second')"_s, {});
+            second.execute(use + u"COMMIT TRANSACTION"_s, {});
+        } catch (const DatabaseError &error) {
+            secondError = error.message();
+            second.execute(use + u"ROLLBACK TRANSACTION"_s, {});
+        }
+    });
+    secondSave->start();
+    QTest::qWait(500); // the second save waits for the first one's rows
+    first.execute(use + u"COMMIT TRANSACTION"_s, {});
+    QVERIFY(secondSave->wait(15000));
+    delete secondSave;
+    // The second copy is told; the list is the first copy's whole list.
+    QVERIFY2(secondError.startsWith(u"Snapshot isolation transaction aborted due to update conflict"_s),
+             qPrintable(secondError));
+    QCOMPARE(columnValues(first.execute(use + u"SELECT * FROM Units"_s, {}), u"Unit"_s), QList<QVariant>{u"first"_s});
 }
 
 void TestPostgresBackend::thousandsOfTablesAreReadOneFrameEach()

@@ -375,7 +375,10 @@ void PostgresConnection::runTransactionStatement(const SqlStatement &statement)
     switch (statement.kind) {
     case SqlStatement::BeginTransaction:
         if (m_transactionCount == 0) {
-            const Result begun = runPlain(session(), u"BEGIN"_s);
+            // A unit of work sees one snapshot: when another workstation
+            // changes its rows meanwhile, the unit fails with a clear message
+            // instead of mixing both workstations' work.
+            const Result begun = runPlain(session(), u"BEGIN ISOLATION LEVEL REPEATABLE READ"_s);
             if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
                 fail(m_session.get(), begun.get(), failedStatement({u"BEGIN"_s, {}, m_databaseName, {}}, {}, {}));
             m_transactionName = name;

@@ -144,7 +144,8 @@ QString ServerMessage(const PostgresFailure &failure, const FailedStatement &sta
         return u"Transaction was deadlocked on lock resources with another process and has been chosen as the "
                "deadlock victim. Rerun the transaction."_s;
     if (state == u"40001")
-        return u"Transaction aborted due to an update conflict with another workstation. Rerun the transaction."_s;
+        return u"Snapshot isolation transaction aborted due to update conflict: another workstation changed the same "
+               "rows meanwhile. Retry the transaction."_s;
     if (state == u"55P03")
         return u"Lock request time out period exceeded. Another workstation keeps the rows busy."_s;
     if (state == u"22P02" || state == u"22007" || state == u"22008")
