@@ -131,54 +131,21 @@ ResultSet PostgresConnection::execute(const QString &batch, const Parameters &pa
     const QList<SqlStatement> statements = ParseBatch(batch);
     values.checkAreNamed(statements);
     ResultSet result;
+    m_batchValues = &values;
+    m_batchResult = &result;
     try {
         for (const SqlStatement &statement : statements)
-            runStatement(statement, values, result);
+            runStatement(statement, m_doomed);
     } catch (const DatabaseError &) {
+        m_batchValues = nullptr;
+        m_batchResult = nullptr;
         releaseSessionUnlessInTransaction();
         throw;
     }
+    m_batchValues = nullptr;
+    m_batchResult = nullptr;
     releaseSessionUnlessInTransaction();
     return result;
-}
-
-void PostgresConnection::runStatement(const SqlStatement &statement, const BoundValues &values, ResultSet &result)
-{
-    const bool allowedWhenDoomed = statement.kind == SqlStatement::Use || statement.kind == SqlStatement::Select
-        || statement.kind == SqlStatement::RollbackTransaction;
-    if (m_doomed && !allowedWhenDoomed)
-        throw DatabaseError(DoomedTransactionMessage());
-    switch (statement.kind) {
-    case SqlStatement::Use:
-        runUse(statement);
-        break;
-    case SqlStatement::CreateDatabase:
-        runCreateDatabase(statement);
-        break;
-    case SqlStatement::DropDatabase:
-        runDropDatabase(statement);
-        break;
-    case SqlStatement::CreateTable:
-        runCreateTable(statement);
-        break;
-    case SqlStatement::DropTable:
-        runDropTable(statement);
-        break;
-    case SqlStatement::Insert:
-    case SqlStatement::Update:
-    case SqlStatement::Delete:
-    case SqlStatement::Select:
-        runDml(statement, values, result, !result.hasColumns);
-        break;
-    case SqlStatement::BeginTransaction:
-    case SqlStatement::CommitTransaction:
-    case SqlStatement::RollbackTransaction:
-        runTransactionStatement(statement);
-        break;
-    case SqlStatement::Unsupported:
-        throw DatabaseError(u"The statement beginning with '"_s + statement.tokens.first().text.toUpper()
-                            + u"' is not supported by this server."_s);
-    }
 }
 
 void PostgresConnection::runUse(const SqlStatement &statement)
@@ -301,9 +268,11 @@ void PostgresConnection::runDropTable(const SqlStatement &statement)
     }
 }
 
-void PostgresConnection::runDml(const SqlStatement &statement, const BoundValues &values, ResultSet &result,
-                                bool keepRows)
+void PostgresConnection::runDml(const SqlStatement &statement)
 {
+    const BoundValues &values = *m_batchValues;
+    ResultSet &result = *m_batchResult;
+    const bool keepRows = !result.hasColumns;
     session();
     const TranslatedDml translated = TranslateDml(
         statement, [this](const QString &table) { return schemaOf(table); }, PostgresStatements::dialect());
@@ -472,41 +441,40 @@ PostgresConnection::Result PostgresConnection::run(const QString &sql, const std
                                                    const std::vector<unsigned> &types, const std::vector<int> &formats,
                                                    const FailedStatement &failed)
 {
-    pg_conn *connection = session();
-    const bool scoped = m_transactionCount > 0;
-    if (scoped)
-        runPlain(connection, u"SAVEPOINT kv_statement"_s);
     std::vector<const char *> pointers;
     std::vector<int> lengths;
+    std::vector<int> sentFormats;
     for (std::size_t i = 0; i < values.size(); ++i) {
         pointers.push_back(formats[i] < 0 ? nullptr : values[i].constData());
         lengths.push_back(int(values[i].size()));
+        sentFormats.push_back(formats[i] < 0 ? 0 : formats[i]);
     }
-    std::vector<int> sentFormats;
-    for (const int format : formats)
-        sentFormats.push_back(format < 0 ? 0 : format);
-    Result result(PQexecParams(connection, sql.toUtf8().constData(), int(values.size()),
-                               reinterpret_cast<const Oid *>(types.data()), pointers.data(), lengths.data(),
-                               sentFormats.data(), 0));
-    if (succeeded(result.get())) {
-        if (scoped)
-            runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
-        return result;
-    }
-    if (scoped && PQstatus(connection) == CONNECTION_OK) {
-        runPlain(connection, u"ROLLBACK TO SAVEPOINT kv_statement"_s);
-        runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
-    }
-    fail(connection, result.get(), failed);
+    const QByteArray text = sql.toUtf8();
+    return runAlone(
+        [&](pg_conn *connection) {
+            return PQexecParams(connection, text.constData(), int(values.size()),
+                                reinterpret_cast<const Oid *>(types.data()), pointers.data(), lengths.data(),
+                                sentFormats.data(), 0);
+        },
+        failed);
 }
 
 PostgresConnection::Result PostgresConnection::runScript(const QString &sql, const FailedStatement &failed)
+{
+    const QByteArray text = sql.toUtf8();
+    return runAlone([&](pg_conn *connection) { return PQexec(connection, text.constData()); }, failed);
+}
+
+// In a transaction a failing statement undoes only itself, as in SQL Server
+// (PostgreSQL would end the whole transaction).
+PostgresConnection::Result PostgresConnection::runAlone(const std::function<pg_result *(pg_conn *)> &send,
+                                                        const FailedStatement &failed)
 {
     pg_conn *connection = session();
     const bool scoped = m_transactionCount > 0;
     if (scoped)
         runPlain(connection, u"SAVEPOINT kv_statement"_s);
-    Result result = runPlain(connection, sql);
+    Result result(send(connection));
     if (succeeded(result.get())) {
         if (scoped)
             runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);

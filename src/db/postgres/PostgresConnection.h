@@ -7,9 +7,11 @@
 #include "db/server/DatabaseConnection.h"
 #include "db/server/DmlTranslator.h"
 #include "db/server/ServerErrors.h"
+#include "db/server/StatementRunner.h"
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 
 struct pg_result;
@@ -26,7 +28,7 @@ struct FailedStatement;
 // commit one by one; a transaction pins its libpq connection until it ends,
 // and a failing statement in it undoes only itself (a savepoint), as in
 // SQL Server.
-class PostgresConnection : public DatabaseConnection {
+class PostgresConnection : public DatabaseConnection, private StatementRunner {
 public:
     explicit PostgresConnection(PostgresPool &pool = PostgresPool::shared());
     ~PostgresConnection() override;
@@ -48,14 +50,14 @@ private:
     };
     using Result = std::unique_ptr<pg_result, ResultDeleter>;
 
-    void runStatement(const SqlStatement &statement, const BoundValues &values, ResultSet &result);
-    void runUse(const SqlStatement &statement);
-    void runCreateDatabase(const SqlStatement &statement);
-    void runDropDatabase(const SqlStatement &statement);
-    void runCreateTable(const SqlStatement &statement);
-    void runDropTable(const SqlStatement &statement);
-    void runDml(const SqlStatement &statement, const BoundValues &values, ResultSet &result, bool keepRows);
-    void runTransactionStatement(const SqlStatement &statement);
+    void runUse(const SqlStatement &statement) override;
+    void runCreateDatabase(const SqlStatement &statement) override;
+    void runDropDatabase(const SqlStatement &statement) override;
+    void runCreateTable(const SqlStatement &statement) override;
+    void runDropTable(const SqlStatement &statement) override;
+    // The first result with columns is the batch's result.
+    void runDml(const SqlStatement &statement) override;
+    void runTransactionStatement(const SqlStatement &statement) override;
 
     // The libpq connection for the current database.
     pg_conn *session();
@@ -70,6 +72,7 @@ private:
     Result run(const QString &sql, const std::vector<QByteArray> &values, const std::vector<unsigned> &types,
                const std::vector<int> &formats, const FailedStatement &failed);
     Result runScript(const QString &sql, const FailedStatement &failed);
+    Result runAlone(const std::function<pg_result *(pg_conn *)> &send, const FailedStatement &failed);
     Result runPlain(pg_conn *connection, const QString &sql);
     [[noreturn]] void fail(pg_conn *connection, const pg_result *result, const FailedStatement &failed);
     FailedStatement failedStatement(const StatementContext &context, const QStringList &tables,
@@ -90,6 +93,9 @@ private:
     int m_transactionCount = 0;
     QString m_transactionName;
     bool m_doomed = false;
+    // The values and result of the batch being run.
+    const BoundValues *m_batchValues = nullptr;
+    ResultSet *m_batchResult = nullptr;
     QHash<QString, qint64> m_identities; // by case-folded table name
     QHash<QString, qint64> m_identitiesBeforeTransaction;
     qint64 m_lastIdentity = 0;

@@ -103,55 +103,15 @@ ResultSet BatchExecutor::run(const QString &batch)
 {
     const QList<SqlStatement> statements = ParseBatch(batch);
     m_values.checkAreNamed(statements);
-    ResultSet result;
     for (const SqlStatement &statement : statements) {
         try {
-            runStatement(statement, result);
+            runStatement(statement, m_connection.m_transaction.isDoomed());
         } catch (const DatabaseError &) {
             m_connection.m_transaction.noteFailure();
             throw;
         }
     }
-    return result;
-}
-
-void BatchExecutor::runStatement(const SqlStatement &statement, ResultSet &result)
-{
-    const bool allowedWhenDoomed = statement.kind == SqlStatement::Use || statement.kind == SqlStatement::Select
-        || statement.kind == SqlStatement::RollbackTransaction;
-    if (m_connection.m_transaction.isDoomed() && !allowedWhenDoomed)
-        throw DatabaseError(DoomedTransactionMessage());
-    switch (statement.kind) {
-    case SqlStatement::Use:
-        runUse(statement);
-        break;
-    case SqlStatement::CreateDatabase:
-        runCreateDatabase(statement);
-        break;
-    case SqlStatement::DropDatabase:
-        runDropDatabase(statement);
-        break;
-    case SqlStatement::CreateTable:
-        runCreateTable(statement);
-        break;
-    case SqlStatement::DropTable:
-        runDropTable(statement);
-        break;
-    case SqlStatement::Insert:
-    case SqlStatement::Update:
-    case SqlStatement::Delete:
-    case SqlStatement::Select:
-        runDml(statement, result, !result.hasColumns);
-        break;
-    case SqlStatement::BeginTransaction:
-    case SqlStatement::CommitTransaction:
-    case SqlStatement::RollbackTransaction:
-        runTransactionStatement(statement);
-        break;
-    case SqlStatement::Unsupported:
-        throw DatabaseError(u"The statement beginning with '"_s + statement.tokens.first().text.toUpper()
-                            + u"' is not supported by this server."_s);
-    }
+    return std::move(m_result);
 }
 
 void BatchExecutor::runTransactionStatement(const SqlStatement &statement)
@@ -279,8 +239,10 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
     scope.keep();
 }
 
-void BatchExecutor::runDml(const SqlStatement &statement, ResultSet &result, bool keepRows)
+void BatchExecutor::runDml(const SqlStatement &statement)
 {
+    ResultSet &result = m_result;
+    const bool keepRows = !result.hasColumns;
     SqliteDatabase &database = currentDatabase(statement);
     const TranslatedDml translated
         = TranslateDml(statement, [&database](const QString &table) { return ReadTableSchema(database, table); });

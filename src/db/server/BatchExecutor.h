@@ -5,6 +5,7 @@
 #include "DmlTranslator.h"
 #include "Parameter.h"
 #include "ResultSet.h"
+#include "StatementRunner.h"
 
 #include <QHash>
 
@@ -15,7 +16,7 @@ class ServerConnection;
 class SqliteDatabase;
 
 // Runs the statements of one batch on a connection.
-class BatchExecutor {
+class BatchExecutor : private StatementRunner {
 public:
     BatchExecutor(EmbeddedServer &server, ServerConnection &connection, const Parameters &parameters);
 
@@ -27,18 +28,19 @@ public:
                                                     const QString &name);
 
 private:
-    void runUse(const SqlStatement &statement);
-    void runCreateDatabase(const SqlStatement &statement);
-    void runDropDatabase(const SqlStatement &statement);
-    void runTransactionStatement(const SqlStatement &statement);
-    void runStatement(const SqlStatement &statement, ResultSet &result);
-    void runCreateTable(const SqlStatement &statement);
-    void runDropTable(const SqlStatement &statement);
-    void runDml(const SqlStatement &statement, ResultSet &result, bool keepRows);
+    void runUse(const SqlStatement &statement) override;
+    void runCreateDatabase(const SqlStatement &statement) override;
+    void runDropDatabase(const SqlStatement &statement) override;
+    void runTransactionStatement(const SqlStatement &statement) override;
+    void runCreateTable(const SqlStatement &statement) override;
+    void runDropTable(const SqlStatement &statement) override;
+    // The first result with columns is the batch's result.
+    void runDml(const SqlStatement &statement) override;
 
     SqliteDatabase &currentDatabase(const SqlStatement &statement);
 
     EmbeddedServer &m_server;
     ServerConnection &m_connection;
     BoundValues m_values;
+    ResultSet m_result;
 };
