@@ -99,7 +99,11 @@ void TestPostgresWorkstations::initTestCase()
 {
     QVERIFY2(QFile::exists(worker()), qPrintable(worker()));
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
-    m_settings.setConnectionString(m_server.connectionString());
+    // Every copy logs in over the network as the studio's own login, which
+    // also owns the databases it creates.
+    const auto login = m_server.runSql(u"CREATE ROLE studio LOGIN CREATEDB PASSWORD 'front desk 7';"_s);
+    QVERIFY2(login.ok, qPrintable(login.errorOutput));
+    m_settings.setConnectionString(m_server.tcpConnectionString(u"studio"_s, u"front desk 7"_s));
     m_settings.setDataFolder(QDir::homePath() + u"/Kalvora Data/"_s);
     m_holder = std::make_unique<DatabaseHolder>(m_settings);
 }
