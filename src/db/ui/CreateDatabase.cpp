@@ -2,6 +2,7 @@
 
 #include "config/ProgramSettings.h"
 #include "db/DatabaseCreation.h"
+#include "db/postgres/PostgresConnectionString.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/FileDialogs.h"
@@ -121,7 +122,9 @@ void TFormCreateDatabase::ButtonCloseClick()
 
 void TFormCreateDatabase::offerToUse(const QString &name, const QString &fileName)
 {
-    if (!QFile::exists(fileName)) {
+    // A PostgreSQL server keeps its databases in folders of its own and
+    // makes no file of that name; the creation's success is known already.
+    if (!IsPostgresConnectionString(m_holder.settings().connectionString()) && !QFile::exists(fileName)) {
         ShowErrorDialog(u"Error while creating new database "_s + name + u"."_s, false);
         return;
     }
