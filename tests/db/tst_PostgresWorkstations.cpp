@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <array>
+#include <functional>
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void twoCopiesAddAtOnce();
     void updateOfCustomerDeletedByTheOtherCopy_data();
     void updateOfCustomerDeletedByTheOtherCopy();
+    void orderDeletedByTheOtherCopy();
 
 private:
     QString worker() const { return QCoreApplication::applicationDirPath() + u"/workstation_worker"_s; }
@@ -81,6 +83,7 @@ private:
     {
         return {mode, m_settings.connectionString(), m_settings.databaseName()};
     }
+    void runOtherCopy(const QString &mode, qint32 id);
     void readAdded(const QByteArray &output, const QString &mark);
     void checkRowsAsWritten();
     void checkListing(const QByteArray &output, const QString &mark);
@@ -134,6 +137,16 @@ int TestPostgresWorkstations::linesTableCount()
         u"SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename LIKE 'orderdetails%';"_s,
         m_settings.databaseName().toLower());
     return result.ok ? result.output.trimmed().toInt() : -1;
+}
+
+// The other copy deletes a record, and is done.
+void TestPostgresWorkstations::runOtherCopy(const QString &mode, qint32 id)
+{
+    QProcess other;
+    other.start(worker(), workerArguments(mode) << QString::number(id));
+    QVERIFY(other.waitForFinished(60000));
+    QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(other.readAllStandardOutput(), QByteArray("deleted\n"));
 }
 
 void TestPostgresWorkstations::readAdded(const QByteArray &output, const QString &mark)
@@ -304,11 +317,9 @@ void TestPostgresWorkstations::updateOfCustomerDeletedByTheOtherCopy()
     QVERIFY(store.DatabaseGetCustomer(id, shown));
 
     if (deletedMeanwhile) {
-        QProcess other;
-        other.start(worker(), workerArguments(u"delete-customer"_s) << QString::number(id));
-        QVERIFY(other.waitForFinished(60000));
-        QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
-        QCOMPARE(other.readAllStandardOutput(), QByteArray("deleted\n"));
+        runOtherCopy(u"delete-customer"_s, id);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     TCustomerInfo edited = shown;
@@ -327,6 +338,42 @@ void TestPostgresWorkstations::updateOfCustomerDeletedByTheOtherCopy()
     TCustomerInfo expectedNeighbour = neighbour;
     expectedNeighbour.ID = neighbourId;
     QCOMPARE(other, expectedNeighbour);
+}
+
+// This copy shows an order and its lines; the other copy deletes the order,
+// and its lines table with it. Whatever this copy does with the order
+// then changes nothing and says so.
+void TestPostgresWorkstations::orderDeletedByTheOtherCopy()
+{
+    CustomersStore customers(m_settings);
+    const qint32 customerId = customers.DatabaseAddCustomer(WorkstationRecords::customer(u"here"_s, 1));
+    OrdersStore orders(*m_holder);
+    const OrderValues order = WorkstationRecords::order(u"here"_s, 1, customerId);
+    const qint32 id = orders.DatabaseAddOrder(order);
+    const OrderDetailValues line = WorkstationRecords::line(u"here"_s, 1);
+    orders.DatabaseAddOrderDetail(id, line);
+    QCOMPARE(orders.DatabaseReadOrderDetails(id).size(), 1);
+
+    runOtherCopy(u"delete-order"_s, id);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString missingTable = u"Invalid object name '"_s + OrderDetailsTableName(id) + u"'."_s;
+    const auto failureOf = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const DatabaseError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QCOMPARE(failureOf([&] { orders.DatabaseReadOrderDetails(id); }), missingTable);
+    QCOMPARE(failureOf([&] { orders.DatabaseAddOrderDetail(id, line); }), missingTable);
+    QCOMPARE(failureOf([&] { orders.DatabaseUpdateOrderDetail(id, line); }), missingTable);
+    QVERIFY(!orders.DatabaseUpdateOrder(id, order));
+    QVERIFY(!orders.DatabaseGetOrder(id));
+    QCOMPARE(rowCount(u"Orders"_s), 0);
+    QCOMPARE(linesTableCount(), 0);
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestPostgresWorkstations)

@@ -20,6 +20,9 @@
 //     Deletes the customer; prints "deleted", or "missing" when there was
 //     no such customer.
 //
+//   workstation_worker delete-order <connection string> <database> <ID>
+//     Deletes the order with its lines table; prints "deleted".
+//
 // An error is written to the error output, and the exit code is 1.
 
 #include "WorkstationRecords.h"
@@ -118,6 +121,12 @@ int run(const QStringList &arguments)
     if (mode == u"delete-customer" && arguments.size() == 5) {
         CustomersStore customers(settings);
         print(customers.DatabaseDeleteCustomer(arguments.at(4).toInt()) ? u"deleted"_s : u"missing"_s);
+        return 0;
+    }
+    if (mode == u"delete-order" && arguments.size() == 5) {
+        DatabaseHolder holder(settings);
+        OrdersStore(holder).DatabaseDeleteOrder(arguments.at(4).toInt());
+        print(u"deleted"_s);
         return 0;
     }
     return 2;
