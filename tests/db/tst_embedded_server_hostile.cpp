@@ -103,7 +103,7 @@ QString invalidFloat(int position, const QString &name)
           "values."_s;
 }
 
-QString errorOf(ServerConnection &connection, const QString &batch, const Parameters &parameters = {})
+QString errorOf(DatabaseConnection &connection, const QString &batch, const Parameters &parameters = {})
 {
     try {
         connection.execute(batch, parameters);
