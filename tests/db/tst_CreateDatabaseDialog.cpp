@@ -1,3 +1,4 @@
+#include "CreateDatabaseDialogFixture.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedInteractions.h"
 #include "ScriptedMessageBoxes.h"
@@ -42,14 +43,14 @@ private Q_SLOTS:
     void chosenFileReplacesTheFileName();
 
 private:
-    // Fills the dialog and presses "Create Database".
-    void create(const QString &name);
-    QueryResult read(const QString &database, const QString &table);
+    void create(const QString &name) { m_fixture.create(name); }
+    QueryResult read(const QString &database, const QString &table) { return m_fixture.read(database, table); }
     QString dataFolder() const { return m_settings.dataFolder(); }
 
-    ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
-    std::unique_ptr<TFormCreateDatabase> m_dialog;
-    int m_counter = 0;
+    CreateDatabaseDialogFixture m_fixture;
+    ProgramSettings &m_settings = m_fixture.settings;
+    std::unique_ptr<TFormCreateDatabase> &m_dialog = m_fixture.dialog;
+    const int &m_counter = m_fixture.showings;
 };
 
 void TestCreateDatabase::initTestCase()
@@ -59,28 +60,12 @@ void TestCreateDatabase::initTestCase()
 
 void TestCreateDatabase::init()
 {
-    m_settings.setDataFolder(QDir::homePath() + u"/Data "_s + QString::number(++m_counter) + u"/"_s);
-    m_dialog = std::make_unique<TFormCreateDatabase>(m_settings);
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QVERIFY(m_fixture.show());
 }
 
 void TestCreateDatabase::cleanup()
 {
-    m_dialog.reset();
-}
-
-void TestCreateDatabase::create(const QString &name)
-{
-    m_dialog->findChild<QLineEdit *>(u"EditDatabaseName"_s)->setText(name);
-    QTest::mouseClick(m_dialog->findChild<QPushButton *>(u"ButtonCreateDatabase"_s), Qt::LeftButton);
-}
-
-QueryResult TestCreateDatabase::read(const QString &database, const QString &table)
-{
-    DatabaseHolder holder(m_settings);
-    DatabaseFrame frame(holder, database);
-    return frame.open({u"SELECT * FROM "_s + table});
+    m_fixture.close();
 }
 
 void TestCreateDatabase::controlsCarryTheirNamesAndCaptions()

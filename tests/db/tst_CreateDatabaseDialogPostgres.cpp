@@ -1,4 +1,5 @@
 #include "PostgresTestServer.h"
+#include "CreateDatabaseDialogFixture.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
@@ -51,17 +52,17 @@ private Q_SLOTS:
     void nameWithBlankLeavesNoDatabase();
 
 private:
-    // Fills the dialog and presses "Create Database".
-    void create(const QString &name);
-    QueryResult read(const QString &database, const QString &table);
+    void create(const QString &name) { m_fixture.create(name); }
+    QueryResult read(const QString &database, const QString &table) { return m_fixture.read(database, table); }
     // Answered by PostgreSQL's own catalogue, beside the program's client.
     QStringList tablesOnServer(const QString &database) const;
     bool databaseOnServer(const QString &database) const;
 
     PostgresTestServer m_server;
-    ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
-    std::unique_ptr<TFormCreateDatabase> m_dialog;
-    int m_counter = 0;
+    CreateDatabaseDialogFixture m_fixture;
+    ProgramSettings &m_settings = m_fixture.settings;
+    std::unique_ptr<TFormCreateDatabase> &m_dialog = m_fixture.dialog;
+    const int &m_counter = m_fixture.showings;
 };
 
 void TestCreateDatabasePostgres::initTestCase()
@@ -72,28 +73,12 @@ void TestCreateDatabasePostgres::initTestCase()
 
 void TestCreateDatabasePostgres::init()
 {
-    m_settings.setDataFolder(QDir::homePath() + u"/Data "_s + QString::number(++m_counter) + u"/"_s);
-    m_dialog = std::make_unique<TFormCreateDatabase>(m_settings);
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QVERIFY(m_fixture.show());
 }
 
 void TestCreateDatabasePostgres::cleanup()
 {
-    m_dialog.reset();
-}
-
-void TestCreateDatabasePostgres::create(const QString &name)
-{
-    m_dialog->findChild<QLineEdit *>(u"EditDatabaseName"_s)->setText(name);
-    QTest::mouseClick(m_dialog->findChild<QPushButton *>(u"ButtonCreateDatabase"_s), Qt::LeftButton);
-}
-
-QueryResult TestCreateDatabasePostgres::read(const QString &database, const QString &table)
-{
-    DatabaseHolder holder(m_settings);
-    DatabaseFrame frame(holder, database);
-    return frame.open({u"SELECT * FROM "_s + table});
+    m_fixture.close();
 }
 
 QStringList TestCreateDatabasePostgres::tablesOnServer(const QString &database) const

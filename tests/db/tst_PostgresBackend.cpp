@@ -12,8 +12,6 @@
 
 #include <QThread>
 
-#include <algorithm>
-
 using namespace Qt::Literals::StringLiterals;
 
 // What only the PostgreSQL backend has: its connection strings, logins and
@@ -43,7 +41,25 @@ private:
 
 namespace {
 
-const QString password = u"s3cret;pass"_s;
+// Two program copies (two pools, as two processes have) on a new database
+// with the program's tables.
+struct TwoCopies {
+    TwoCopies(const PostgresTestServer &server, const QString &database)
+        : use(u"USE "_s + database + u";\r\n"_s)
+    {
+        first.open(server.connectionString());
+        second.open(server.connectionString());
+        first.execute(SchemaStatements::createDatabase(database, QString(), 5).join(u"\r\n"_s), {});
+        for (const auto &table : SchemaStatements::furtherTables())
+            first.execute(use + SchemaStatements::createTable(table).join(u"\r\n"_s), {});
+    }
+
+    PostgresPool firstPool;
+    PostgresPool secondPool;
+    PostgresConnection first{firstPool};
+    PostgresConnection second{secondPool};
+    const QString use; // the USE line of the database
+};
 
 } // namespace
 
@@ -180,16 +196,10 @@ void TestPostgresBackend::operationFramesSharePooledConnections()
 
 void TestPostgresBackend::identitiesComeFromEachCopysOwnInsert()
 {
-    // Two program copies: two pools, as two processes have.
-    PostgresPool firstCopy;
-    PostgresPool secondCopy;
-    PostgresConnection first(firstCopy);
-    PostgresConnection second(secondCopy);
-    first.open(m_server.connectionString());
-    second.open(m_server.connectionString());
-    first.execute(SchemaStatements::createDatabase(u"IdentityDb"_s, QString(), 5).join(u"\r\n"_s), {});
-    const QString use = u"USE IdentityDb;\r\n"_s;
-    first.execute(use + SchemaStatements::createTable(SchemaStatements::furtherTables().at(0)).join(u"\r\n"_s), {});
+    TwoCopies copies(m_server, u"IdentityDb"_s);
+    PostgresConnection &first = copies.first;
+    PostgresConnection &second = copies.second;
+    const QString &use = copies.use;
     const QString insert = u"INSERT INTO Customers (Name) VALUES (:Name)"_s;
     const Parameters same{Parameter::wideString(u"Name"_s, u"Anna"_s)};
     QList<qint64> firstIds;
@@ -227,18 +237,10 @@ void TestPostgresBackend::aDroppedPooledConnectionIsReplaced()
 
 void TestPostgresBackend::unitsOfTwoCopiesDoNotMixTheirWork()
 {
-    PostgresPool firstCopy;
-    PostgresPool secondCopy;
-    PostgresConnection first(firstCopy);
-    PostgresConnection second(secondCopy);
-    first.open(m_server.connectionString());
-    second.open(m_server.connectionString());
-    first.execute(SchemaStatements::createDatabase(u"UnitsDb"_s, QString(), 5).join(u"\r\n"_s), {});
-    const QString use = u"USE UnitsDb;\r\n"_s;
-    const auto &tables = SchemaStatements::furtherTables();
-    const auto units = std::find_if(tables.begin(), tables.end(), [](const auto &table) { return table.table == u"Units"; });
-    QVERIFY(units != tables.end());
-    first.execute(use + SchemaStatements::createTable(*units).join(u"\r\n"_s), {});
+    TwoCopies copies(m_server, u"UnitsDb"_s);
+    PostgresConnection &first = copies.first;
+    PostgresConnection &second = copies.second;
+    const QString &use = copies.use;
     first.execute(use + u"INSERT INTO Units (Unit) VALUES ('old')"_s, {});
 
     // Both copies replace the whole list, as the settings dialog saves it.
