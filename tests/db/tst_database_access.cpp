@@ -374,7 +374,7 @@ void TestDatabaseAccess::testConnection_data()
                + host + u"\\SQLEXPRES\" on this computer."_s
         << false;
     QTest::newRow("other computer") << u"Data Source=\"studio2\\SQLEXPRESS\""_s
-        << u"Error connecting: A network-related or instance-specific error occurred while establishing a connection to SQL Server. The server \"studio2\" is not this computer; only this computer's own server instances can be reached."_s
+        << u"Error connecting: A network-related or instance-specific error occurred while establishing a connection to SQL Server. The server \"studio2\" is not this computer; only this computer's own server instances can be reached. Several computers share a database on a PostgreSQL server (Provider=PostgreSQL;Data Source=host:port)."_s
         << false;
 }
 

@@ -534,7 +534,7 @@ void TestEmbeddedServer::connectionTargets_data()
     QTest::newRow("default instance not installed") << u"Data Source=(local)"_s
         << u"SQL Server Network Interfaces: Error Locating Server/Instance Specified. There is no server instance \"(local)\\MSSQLSERVER\" on this computer."_s;
     QTest::newRow("other computer") << u"Data Source=\"fileserver.example\\SQLEXPRESS\""_s
-        << u"A network-related or instance-specific error occurred while establishing a connection to SQL Server. The server \"fileserver.example\" is not this computer; only this computer's own server instances can be reached."_s;
+        << u"A network-related or instance-specific error occurred while establishing a connection to SQL Server. The server \"fileserver.example\" is not this computer; only this computer's own server instances can be reached. Several computers share a database on a PostgreSQL server (Provider=PostgreSQL;Data Source=host:port)."_s;
     QTest::newRow("missing initial catalog") << u"Data Source=.\\SQLEXPRESS;Initial Catalog=NoSuchDb"_s
         << u"Cannot open database \"NoSuchDb\" requested by the login. The login failed."_s;
     QTest::newRow("unclosed quote") << u"Data Source=\".\\SQLEXPRESS"_s

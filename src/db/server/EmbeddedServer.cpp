@@ -191,7 +191,10 @@ void ServerConnection::open(const QString &connectionString)
     if (!target.local)
         throw DatabaseError(u"A network-related or instance-specific error occurred while establishing a connection "
                             "to SQL Server. The server \""_s
-                            + target.host + u"\" is not this computer; only this computer's own server instances can be reached."_s);
+                            + target.host
+                            + u"\" is not this computer; only this computer's own server instances can be reached. "
+                              "Several computers share a database on a PostgreSQL server "
+                              "(Provider=PostgreSQL;Data Source=host:port)."_s);
     if (target.instance.compare(QString::fromLatin1(ServerInstances::DefaultInstance), Qt::CaseInsensitive) == 0)
         ServerInstances::createInstance(target.instance);
     if (!ServerInstances::instanceExists(target.instance))
