@@ -173,17 +173,11 @@ void PostgresConnection::runCreateDatabase(const SqlStatement &statement)
     if (stored.toUtf8().size() > MaximumNameBytes)
         throw DatabaseError(u"The database name '"_s + name + u"' is too long for this server: at most 63 bytes."_s);
     const FailedStatement failed = failedStatement({u"CREATE"_s, {}, name, {}}, {}, statement.tokens);
-    {
-        PostgresSession maintenance = m_pool.take(m_target, MaintenanceDatabase);
-        const Result created = runPlain(maintenance.get(), u"CREATE DATABASE "_s + PostgresStatements::name(name)
-                                                              + u" TEMPLATE template0 ENCODING 'UTF8'"_s);
-        if (!created || PQresultStatus(created.get()) != PGRES_COMMAND_OK) {
-            const PostgresFailure failure = ReadFailure(created.get(), maintenance.get());
-            if (failure.state == u"42P04")
-                throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
-            throw DatabaseError(ServerMessage(failure, failed));
-        }
-        m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
+    if (const auto failure = runOnServer(u"CREATE DATABASE "_s + PostgresStatements::name(name)
+                                         + u" TEMPLATE template0 ENCODING 'UTF8'"_s)) {
+        if (failure->state == u"42P04")
+            throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
+        throw DatabaseError(ServerMessage(*failure, failed));
     }
     // The new database gets the program's collation and functions; without
     // them it is of no use, so it goes again.
@@ -195,9 +189,7 @@ void PostgresConnection::runCreateDatabase(const SqlStatement &statement)
         m_pool.giveBack(m_target, stored, std::move(created));
     } catch (const DatabaseError &) {
         m_pool.closeIdle(m_target, stored);
-        PostgresSession maintenance = m_pool.take(m_target, MaintenanceDatabase);
-        runPlain(maintenance.get(), u"DROP DATABASE "_s + PostgresStatements::name(name));
-        m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
+        runOnServer(u"DROP DATABASE "_s + PostgresStatements::name(name));
         throw;
     }
 }
@@ -213,19 +205,27 @@ void PostgresConnection::runDropDatabase(const SqlStatement &statement)
     if (m_sessionDatabase == stored)
         m_session.reset();
     m_pool.closeIdle(m_target, stored);
+    const auto failure = runOnServer(u"DROP DATABASE "_s + PostgresStatements::name(name));
+    if (!failure)
+        return;
+    if (failure->state == u"3D000")
+        throw DatabaseError(u"Cannot drop the database '"_s + name
+                            + u"', because it does not exist or you do not have permission."_s);
+    if (failure->state == u"55006")
+        throw DatabaseError(u"Cannot drop database \""_s + name + u"\" because it is currently in use."_s);
+    throw DatabaseError(ServerMessage(*failure, failedStatement({u"DROP"_s, {}, name, {}}, {}, statement.tokens)));
+}
+
+// Databases are made and dropped from the server's maintenance database.
+std::optional<PostgresFailure> PostgresConnection::runOnServer(const QString &sql)
+{
     PostgresSession maintenance = m_pool.take(m_target, MaintenanceDatabase);
-    const Result dropped = runPlain(maintenance.get(), u"DROP DATABASE "_s + PostgresStatements::name(name));
-    if (!dropped || PQresultStatus(dropped.get()) != PGRES_COMMAND_OK) {
-        const PostgresFailure failure = ReadFailure(dropped.get(), maintenance.get());
-        m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
-        if (failure.state == u"3D000")
-            throw DatabaseError(u"Cannot drop the database '"_s + name
-                                + u"', because it does not exist or you do not have permission."_s);
-        if (failure.state == u"55006")
-            throw DatabaseError(u"Cannot drop database \""_s + name + u"\" because it is currently in use."_s);
-        throw DatabaseError(ServerMessage(failure, failedStatement({u"DROP"_s, {}, name, {}}, {}, statement.tokens)));
-    }
+    const Result result = runPlain(maintenance.get(), sql);
+    std::optional<PostgresFailure> failure;
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        failure = ReadFailure(result.get(), maintenance.get());
     m_pool.giveBack(m_target, MaintenanceDatabase, std::move(maintenance));
+    return failure;
 }
 
 void PostgresConnection::runCreateTable(const SqlStatement &statement)

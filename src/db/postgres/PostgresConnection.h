@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostgresConnectionString.h"
+#include "PostgresErrors.h"
 #include "PostgresPool.h"
 #include "db/server/BatchParser.h"
 #include "db/server/BoundValues.h"
@@ -13,10 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct pg_result;
-struct PostgresFailure;
-struct FailedStatement;
 
 // A connection to a PostgreSQL server that runs the program's T-SQL
 // batches, translated statement by statement, with the embedded server's
@@ -74,6 +74,7 @@ private:
     Result runScript(const QString &sql, const FailedStatement &failed);
     Result runAlone(const std::function<pg_result *(pg_conn *)> &send, const FailedStatement &failed);
     Result runPlain(pg_conn *connection, const QString &sql);
+    std::optional<PostgresFailure> runOnServer(const QString &sql);
     [[noreturn]] void fail(pg_conn *connection, const pg_result *result, const FailedStatement &failed);
     FailedStatement failedStatement(const StatementContext &context, const QStringList &tables,
                                     const SqlTokens &tokens);
