@@ -6,6 +6,7 @@
 #include "db/DatabaseError.h"
 #include "db/server/CreateTableTranslator.h"
 #include "db/server/ServerErrors.h"
+#include "db/server/TextCollation.h"
 
 #include <libpq-fe.h>
 
@@ -157,9 +158,9 @@ void PostgresConnection::runUse(const SqlStatement &statement)
         session();
     } catch (const DatabaseError &error) {
         m_databaseName = previous;
-        if (error.message().startsWith(u"Database '"))
-            throw DatabaseError(u"Database '"_s + name
-                                + u"' does not exist. Make sure that the name is entered correctly."_s);
+        // The server names the database as it stores it; the user sees it as written.
+        if (error.message() == MissingDatabaseMessage(storedDatabaseName(name)))
+            throw DatabaseError(MissingDatabaseMessage(name));
         throw;
     }
 }
@@ -238,13 +239,7 @@ void PostgresConnection::runCreateTable(const SqlStatement &statement)
     m_pool.forgetSchema(m_target, pgDatabase(), table.tableName.toLower());
     const FailedStatement failed
         = failedStatement({u"CREATE"_s, table.tableName, m_databaseName, {}}, {table.tableName}, statement.tokens);
-    try {
-        runScript(PostgresStatements::createTable(table), failed);
-    } catch (const DatabaseError &error) {
-        if (error.message().contains(u"already exists"))
-            throw DatabaseError(u"There is already an object named '"_s + table.tableName + u"' in the database."_s);
-        throw;
-    }
+    runScript(PostgresStatements::createTable(table), failed);
 }
 
 void PostgresConnection::runDropTable(const SqlStatement &statement)
@@ -257,15 +252,7 @@ void PostgresConnection::runDropTable(const SqlStatement &statement)
     }
     const FailedStatement failed = failedStatement({u"DROP"_s, names.first(), m_databaseName, {}}, names,
                                                    statement.tokens);
-    try {
-        runScript(u"DROP TABLE "_s + stored.join(u", "_s), failed);
-    } catch (const DatabaseError &error) {
-        static const QString invalid = u"Invalid object name '"_s;
-        if (error.message().startsWith(invalid))
-            throw DatabaseError(u"Cannot drop the table '"_s + error.message().mid(invalid.size()).chopped(2)
-                                + u"', because it does not exist or you do not have permission."_s);
-        throw;
-    }
+    runScript(u"DROP TABLE "_s + stored.join(u", "_s), failed);
 }
 
 void PostgresConnection::runDml(const SqlStatement &statement)
@@ -288,7 +275,7 @@ void PostgresConnection::runDml(const SqlStatement &statement)
         if (binding.likePattern && !value.isNull())
             value = PostgresValues::likePatternAsRegex(value.toString());
         else if (binding.column.isText() && !binding.assigns && value.typeId() == QMetaType::QString)
-            value = PostgresValues::withoutTrailingBlanks(value.toString());
+            value = TextCollation::withoutTrailingBlanks(value.toString()).toString();
         const PostgresValues::Value sent
             = PostgresValues::parameterValue(value, binding.likePattern ? ColumnType{} : binding.column);
         texts.push_back(sent.null ? QByteArray() : sent.bytes);

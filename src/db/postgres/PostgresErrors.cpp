@@ -112,11 +112,16 @@ QString ServerMessage(const PostgresFailure &failure, const FailedStatement &sta
         return u"Arithmetic overflow error converting IDENTITY to data type int."_s;
     if (state == u"22003")
         return u"Arithmetic overflow error converting expression to data type numeric."_s;
+    static const QRegularExpression relation(u"(?:relation|table) \"([^\"]*)\""_s);
     if (state == u"42P01") {
-        static const QRegularExpression relation(u"(?:relation|table) \"([^\"]*)\""_s);
-        return u"Invalid object name '"_s + QuotedInMessage(asWritten(quotedIn(message, relation), statement.tables))
-            + u"'."_s;
+        const QString table = QuotedInMessage(asWritten(quotedIn(message, relation), statement.tables));
+        if (statement.context.verb == u"DROP")
+            return u"Cannot drop the table '"_s + table + u"', because it does not exist or you do not have permission."_s;
+        return u"Invalid object name '"_s + table + u"'."_s;
     }
+    if (state == u"42P07")
+        return u"There is already an object named '"_s + asWritten(quotedIn(message, relation), statement.tables)
+            + u"' in the database."_s;
     if (state == u"42703") {
         static const QRegularExpression column(u"column \"([^\"]*)\""_s);
         QString name = quotedIn(message, column);

@@ -1,6 +1,7 @@
 #include "PostgresPool.h"
 
 #include "db/DatabaseError.h"
+#include "db/server/ServerErrors.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -54,13 +55,12 @@ QString PostgresPool::keyOf(const PostgresTarget &target, const QString &databas
     return target.loginKey() + u'\n' + database;
 }
 
-QString ConnectionFailureMessage(const QString &libpqMessage, const QString &database)
+QString ConnectionFailureMessage(const QString &libpqMessage)
 {
     QString message = libpqMessage.trimmed();
     static const QRegularExpression missing(u"database \"([^\"]*)\" does not exist"_s);
     if (const auto match = missing.match(message); match.hasMatch())
-        return u"Database '"_s + (database.isEmpty() ? match.captured(1) : database)
-            + u"' does not exist. Make sure that the name is entered correctly."_s;
+        return MissingDatabaseMessage(match.captured(1));
     message.replace(u"\n"_s, u" "_s);
     return message.simplified();
 }
@@ -95,7 +95,7 @@ PostgresSession PostgresPool::connect(const PostgresTarget &target, const QStrin
     if (!session)
         throw DatabaseError(u"There is not enough memory to open a connection to the server."_s);
     if (PQstatus(session.get()) != CONNECTION_OK)
-        throw DatabaseError(ConnectionFailureMessage(QString::fromUtf8(PQerrorMessage(session.get())), QString()));
+        throw DatabaseError(ConnectionFailureMessage(QString::fromUtf8(PQerrorMessage(session.get()))));
     return session;
 }
 

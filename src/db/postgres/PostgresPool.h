@@ -76,4 +76,4 @@ private:
 
 // libpq's message of a failed connection in SQL Server's words where it has
 // them ("Database 'X' does not exist..."), else as PostgreSQL wrote it.
-QString ConnectionFailureMessage(const QString &libpqMessage, const QString &database);
+QString ConnectionFailureMessage(const QString &libpqMessage);

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/server/CreateTableTranslator.h"
+#include "db/server/TextCollation.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -87,32 +88,17 @@ void appendEscaped(QString &regex, char32_t c)
     regex += QString::fromUcs4(&c, 1);
 }
 
-// Reads "[...]" after '[' (at i); false when it has no closing ']'.
-bool appendSet(QString &regex, const QList<char32_t> &pattern, qsizetype &i)
+QString setAsRegex(const TextCollation::PatternElement &set)
 {
-    qsizetype j = i;
-    QString set = u"["_s;
-    if (j < pattern.size() && pattern[j] == U'^') {
-        set += u'^';
-        ++j;
-    }
-    bool first = true;
-    while (j < pattern.size() && (pattern[j] != U']' || first)) {
-        appendEscaped(set, pattern[j]);
-        if (j + 2 < pattern.size() && pattern[j + 1] == U'-' && pattern[j + 2] != U']') {
-            set += u'-';
-            appendEscaped(set, pattern[j + 2]);
-            j += 3;
-        } else {
-            ++j;
+    QString regex = set.negated ? u"[^"_s : u"["_s;
+    for (const auto &[low, high] : set.ranges) {
+        appendEscaped(regex, low);
+        if (high != low) {
+            regex += u'-';
+            appendEscaped(regex, high);
         }
-        first = false;
     }
-    if (j >= pattern.size())
-        return false;
-    regex += set + u']';
-    i = j + 1;
-    return true;
+    return regex + u']';
 }
 
 } // namespace
@@ -285,41 +271,24 @@ QString literal(const QVariant &stored, const ColumnType &column)
 
 QString likePatternAsRegex(QStringView pattern)
 {
-    QList<char32_t> chars;
-    const QString trimmed = withoutTrailingBlanks(pattern.toString());
-    for (const char32_t c : trimmed.toUcs4())
-        chars.append(c);
     QString regex = u"^"_s;
-    for (qsizetype i = 0; i < chars.size();) {
-        const char32_t c = chars[i];
-        if (c == U'%') {
+    for (const TextCollation::PatternElement &element : TextCollation::compileLike(pattern)) {
+        switch (element.kind) {
+        case TextCollation::PatternElement::Any:
             regex += u".*"_s;
-            ++i;
-        } else if (c == U'_') {
+            break;
+        case TextCollation::PatternElement::One:
             regex += u'.';
-            ++i;
-        } else if (c == U'[') {
-            qsizetype next = i + 1;
-            if (appendSet(regex, chars, next)) {
-                i = next;
-            } else {
-                appendEscaped(regex, c);
-                ++i;
-            }
-        } else {
-            appendEscaped(regex, c);
-            ++i;
+            break;
+        case TextCollation::PatternElement::Literal:
+            appendEscaped(regex, element.literal);
+            break;
+        case TextCollation::PatternElement::Set:
+            regex += setAsRegex(element);
+            break;
         }
     }
     return regex + u'$';
-}
-
-QString withoutTrailingBlanks(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
 }
 
 } // namespace PostgresValues

@@ -65,7 +65,4 @@ QString literal(const QVariant &stored, const ColumnType &column);
 // off) as an anchored regular expression for ~*.
 QString likePatternAsRegex(QStringView pattern);
 
-// Text without its trailing blanks (SQL Server ignores them in comparisons).
-QString withoutTrailingBlanks(const QString &text);
-
 } // namespace PostgresValues

@@ -140,8 +140,7 @@ void BatchExecutor::runUse(const SqlStatement &statement)
     }
     const auto [storedName, file] = findDatabase(m_server, m_connection.m_instance, name);
     if (file.isEmpty())
-        throw DatabaseError(u"Database '"_s + name
-                            + u"' does not exist. Make sure that the name is entered correctly."_s);
+        throw DatabaseError(MissingDatabaseMessage(name));
     m_server.openDatabase(file);
     m_connection.m_databaseName = storedName;
     m_connection.m_databaseFile = file;

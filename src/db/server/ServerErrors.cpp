@@ -256,6 +256,11 @@ QString NotNullMessage(const QString &column, const QString &table, const Statem
         + (context.verb.isEmpty() ? u"INSERT"_s : context.verb) + u" fails."_s;
 }
 
+QString MissingDatabaseMessage(const QString &name)
+{
+    return u"Database '"_s + name + u"' does not exist. Make sure that the name is entered correctly."_s;
+}
+
 QString NoBeginForCommitMessage()
 {
     return u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s;

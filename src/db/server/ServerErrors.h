@@ -30,6 +30,9 @@ QString DuplicateKeyMessage(bool unique, const QString &table, const QStringList
 // SQL Server's words for a NULL written into a NOT NULL column.
 QString NotNullMessage(const QString &column, const QString &table, const StatementContext &context);
 
+// "Database 'X' does not exist. ..." for USE of a missing database.
+QString MissingDatabaseMessage(const QString &name);
+
 QString NoBeginForCommitMessage();
 QString NoBeginForRollbackMessage();
 QString NoTransactionNamedMessage(const QString &name);

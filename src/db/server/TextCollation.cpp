@@ -11,14 +11,6 @@
 
 namespace {
 
-QStringView withoutTrailingBlanks(QStringView text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.first(end);
-}
-
 // One collator per thread: QCollator is not safe to share between threads.
 // The locale is fixed so that the order kept in index files never changes
 // with the user's locale.
@@ -45,43 +37,12 @@ char32_t foldedAt(QStringView text, qsizetype &i)
     return QChar::toCaseFolded(code);
 }
 
-// A compiled LIKE pattern: each element matches one character, except Any.
-struct PatternElement {
-    enum Kind { Any, One, Literal, Set } kind = Literal;
-    char32_t literal = 0;
-    QList<std::pair<char32_t, char32_t>> ranges;
-    bool negated = false;
-
-    bool matches(char32_t c) const
-    {
-        switch (kind) {
-        case One:
-            return true;
-        case Literal:
-            return c == literal;
-        case Set: {
-            bool inSet = false;
-            for (const auto &[low, high] : ranges) {
-                if (c >= low && c <= high) {
-                    inSet = true;
-                    break;
-                }
-            }
-            return inSet != negated;
-        }
-        case Any:
-            break;
-        }
-        return false;
-    }
-};
-
 // Reads "[...]" starting after '['; returns false when there is no closing ']'
 // (the '[' is then an ordinary character).
-bool readSet(const QList<char32_t> &pattern, qsizetype &i, PatternElement &element)
+bool readSet(const QList<char32_t> &pattern, qsizetype &i, TextCollation::PatternElement &element)
 {
     qsizetype j = i;
-    element.kind = PatternElement::Set;
+    element.kind = TextCollation::PatternElement::Set;
     if (j < pattern.size() && pattern[j] == U'^') {
         element.negated = true;
         ++j;
@@ -104,8 +65,44 @@ bool readSet(const QList<char32_t> &pattern, qsizetype &i, PatternElement &eleme
     return true;
 }
 
-QList<PatternElement> compile(QStringView pattern)
+} // namespace
+
+namespace TextCollation {
+
+bool PatternElement::matches(char32_t c) const
 {
+    switch (kind) {
+    case One:
+        return true;
+    case Literal:
+        return c == literal;
+    case Set: {
+        bool inSet = false;
+        for (const auto &[low, high] : ranges) {
+            if (c >= low && c <= high) {
+                inSet = true;
+                break;
+            }
+        }
+        return inSet != negated;
+    }
+    case Any:
+        break;
+    }
+    return false;
+}
+
+QStringView withoutTrailingBlanks(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.first(end);
+}
+
+QList<PatternElement> compileLike(QStringView pattern)
+{
+    pattern = withoutTrailingBlanks(pattern);
     QList<char32_t> chars;
     for (qsizetype i = 0; i < pattern.size();)
         chars.append(foldedAt(pattern, i));
@@ -136,6 +133,13 @@ QList<PatternElement> compile(QStringView pattern)
     }
     return elements;
 }
+
+} // namespace TextCollation
+
+namespace {
+
+using TextCollation::PatternElement;
+using TextCollation::withoutTrailingBlanks;
 
 bool matchCompiled(const QList<char32_t> &value, const QList<PatternElement> &pattern)
 {
@@ -206,7 +210,7 @@ void likeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     QList<PatternElement> compiled;
     StoredText::Buffer buffer;
     if (!cached) {
-        compiled = compile(withoutTrailingBlanks(textOf(argv[0], buffer)));
+        compiled = TextCollation::compileLike(textOf(argv[0], buffer));
         sqlite3_set_auxdata(context, 0, new QList<PatternElement>(compiled), deletePattern);
     }
     const QList<PatternElement> &pattern = cached ? *cached : compiled;
@@ -235,7 +239,7 @@ int compare(QStringView left, QStringView right)
 
 bool like(QStringView value, QStringView pattern)
 {
-    return matchCompiled(foldedValue(value), compile(withoutTrailingBlanks(pattern)));
+    return matchCompiled(foldedValue(value), compileLike(pattern));
 }
 
 int registerOn(sqlite3 *handle)

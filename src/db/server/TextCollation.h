@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QStringView>
+
+#include <utility>
 
 struct sqlite3;
 
@@ -14,6 +17,22 @@ namespace TextCollation {
 constexpr const char *Name = "KVCI";
 
 int compare(QStringView left, QStringView right);
+
+// One element of a LIKE pattern: each matches one character, except Any (%).
+struct PatternElement {
+    enum Kind { Any, One, Literal, Set } kind = Literal;
+    char32_t literal = 0;
+    QList<std::pair<char32_t, char32_t>> ranges; // of a Set: [abc], [a-z]
+    bool negated = false;                         // [^...]
+
+    bool matches(char32_t c) const;
+};
+// A T-SQL LIKE pattern, case-folded and without its trailing blanks; an
+// unclosed '[' is an ordinary character.
+QList<PatternElement> compileLike(QStringView pattern);
+
+// Text without its trailing blanks (they do not count in comparisons).
+QStringView withoutTrailingBlanks(QStringView text);
 bool like(QStringView value, QStringView pattern);
 
 // Registers the collation, the LIKE function and kv_len (T-SQL's LEN: UTF-16
