@@ -237,9 +237,9 @@ void PostgresConnection::runCreateTable(const SqlStatement &statement)
     if (table.tableName.toLower().toUtf8().size() > MaximumNameBytes)
         throw DatabaseError(u"The table name '"_s + table.tableName + u"' is too long for this server: at most 63 bytes."_s);
     m_pool.forgetSchema(m_target, pgDatabase(), table.tableName.toLower());
-    const FailedStatement failed
-        = failedStatement({u"CREATE"_s, table.tableName, m_databaseName, {}}, {table.tableName}, statement.tokens);
-    runScript(PostgresStatements::createTable(table), failed);
+    runScript(PostgresStatements::createTable(table), [&] {
+        return failedStatement({u"CREATE"_s, table.tableName, m_databaseName, {}}, {table.tableName}, statement.tokens);
+    });
 }
 
 void PostgresConnection::runDropTable(const SqlStatement &statement)
@@ -250,9 +250,9 @@ void PostgresConnection::runDropTable(const SqlStatement &statement)
         stored.append(PostgresStatements::name(name));
         m_pool.forgetSchema(m_target, pgDatabase(), name.toLower());
     }
-    const FailedStatement failed = failedStatement({u"DROP"_s, names.first(), m_databaseName, {}}, names,
-                                                   statement.tokens);
-    runScript(u"DROP TABLE "_s + stored.join(u", "_s), failed);
+    runScript(u"DROP TABLE "_s + stored.join(u", "_s), [&] {
+        return failedStatement({u"DROP"_s, names.first(), m_databaseName, {}}, names, statement.tokens);
+    });
 }
 
 void PostgresConnection::runDml(const SqlStatement &statement)
@@ -285,7 +285,8 @@ void PostgresConnection::runDml(const SqlStatement &statement)
     QString sql = translated.sql;
     if (translated.insertsIdentity)
         sql += u" RETURNING "_s + PostgresStatements::name(translated.identityColumn);
-    const Result rows = run(sql, texts, types, formats, failedStatement(context, translated.tables, statement.tokens));
+    const Result rows = run(sql, texts, types, formats,
+                            [&] { return failedStatement(context, translated.tables, statement.tokens); });
     if (translated.insertsIdentity) {
         const int count = PQntuples(rows.get());
         if (count > 0) {
@@ -336,7 +337,8 @@ void PostgresConnection::runTransactionStatement(const SqlStatement &statement)
             // instead of mixing both workstations' work.
             const Result begun = runPlain(session(), u"BEGIN ISOLATION LEVEL REPEATABLE READ"_s);
             if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
-                fail(m_session.get(), begun.get(), failedStatement({u"BEGIN"_s, {}, m_databaseName, {}}, {}, {}));
+                fail(m_session.get(), begun.get(),
+                     [this] { return failedStatement({u"BEGIN"_s, {}, m_databaseName, {}}, {}, {}); });
             m_transactionName = name;
             m_doomed = false;
             m_identitiesBeforeTransaction = m_identities;
@@ -402,7 +404,7 @@ FailedStatement PostgresConnection::failedStatement(const StatementContext &cont
     return failed;
 }
 
-void PostgresConnection::fail(pg_conn *connection, const pg_result *result, const FailedStatement &failed)
+void PostgresConnection::fail(pg_conn *connection, const pg_result *result, const DescribeFailure &describe)
 {
     const PostgresFailure failure = ReadFailure(result, connection);
     if (failure.connectionLost) {
@@ -411,7 +413,7 @@ void PostgresConnection::fail(pg_conn *connection, const pg_result *result, cons
         else
             m_session.reset();
     }
-    throw DatabaseError(ServerMessage(failure, failed));
+    throw DatabaseError(ServerMessage(failure, describe()));
 }
 
 namespace {
@@ -426,7 +428,7 @@ bool succeeded(const pg_result *result)
 
 PostgresConnection::Result PostgresConnection::run(const QString &sql, const std::vector<QByteArray> &values,
                                                    const std::vector<unsigned> &types, const std::vector<int> &formats,
-                                                   const FailedStatement &failed)
+                                                   const DescribeFailure &describe)
 {
     std::vector<const char *> pointers;
     std::vector<int> lengths;
@@ -443,19 +445,19 @@ PostgresConnection::Result PostgresConnection::run(const QString &sql, const std
                                 reinterpret_cast<const Oid *>(types.data()), pointers.data(), lengths.data(),
                                 sentFormats.data(), 0);
         },
-        failed);
+        describe);
 }
 
-PostgresConnection::Result PostgresConnection::runScript(const QString &sql, const FailedStatement &failed)
+PostgresConnection::Result PostgresConnection::runScript(const QString &sql, const DescribeFailure &describe)
 {
     const QByteArray text = sql.toUtf8();
-    return runAlone([&](pg_conn *connection) { return PQexec(connection, text.constData()); }, failed);
+    return runAlone([&](pg_conn *connection) { return PQexec(connection, text.constData()); }, describe);
 }
 
 // In a transaction a failing statement undoes only itself, as in SQL Server
 // (PostgreSQL would end the whole transaction).
 PostgresConnection::Result PostgresConnection::runAlone(const std::function<pg_result *(pg_conn *)> &send,
-                                                        const FailedStatement &failed)
+                                                        const DescribeFailure &describe)
 {
     pg_conn *connection = session();
     const bool scoped = m_transactionCount > 0;
@@ -471,7 +473,7 @@ PostgresConnection::Result PostgresConnection::runAlone(const std::function<pg_r
         runPlain(connection, u"ROLLBACK TO SAVEPOINT kv_statement"_s);
         runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
     }
-    fail(connection, result.get(), failed);
+    fail(connection, result.get(), describe);
 }
 
 TableSchema PostgresConnection::schemaOf(const QString &table)

@@ -69,13 +69,15 @@ private:
 
     // Runs one statement (in a transaction: inside a savepoint); throws
     // DatabaseError in SQL Server's words.
+    // What the program knows of a statement, asked for only when it fails.
+    using DescribeFailure = std::function<FailedStatement()>;
     Result run(const QString &sql, const std::vector<QByteArray> &values, const std::vector<unsigned> &types,
-               const std::vector<int> &formats, const FailedStatement &failed);
-    Result runScript(const QString &sql, const FailedStatement &failed);
-    Result runAlone(const std::function<pg_result *(pg_conn *)> &send, const FailedStatement &failed);
+               const std::vector<int> &formats, const DescribeFailure &describe);
+    Result runScript(const QString &sql, const DescribeFailure &describe);
+    Result runAlone(const std::function<pg_result *(pg_conn *)> &send, const DescribeFailure &describe);
     Result runPlain(pg_conn *connection, const QString &sql);
     std::optional<PostgresFailure> runOnServer(const QString &sql);
-    [[noreturn]] void fail(pg_conn *connection, const pg_result *result, const FailedStatement &failed);
+    [[noreturn]] void fail(pg_conn *connection, const pg_result *result, const DescribeFailure &describe);
     FailedStatement failedStatement(const StatementContext &context, const QStringList &tables,
                                     const SqlTokens &tokens);
 
