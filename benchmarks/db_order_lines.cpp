@@ -141,7 +141,7 @@ int main(int argc, char **argv)
     const double embedded = measure("embedded server", settings, [] { EmbeddedServer::shared().closeAll(); });
     EmbeddedServer::shared().closeAll();
 
-    PostgresTestServer server;
+    PostgresTestServer server(PostgresTestServer::Durability::Default);
     if (!server.start()) {
         std::printf("PostgreSQL could not be started: %s\n", qPrintable(server.errorText()));
         return 1;

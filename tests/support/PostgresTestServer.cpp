@@ -356,7 +356,9 @@ bool PostgresTestServer::startServer()
             return false;
         }
         QFile::remove(log);
-        const QString options = u"-k '%1' -p %2 -c listen_addresses=127.0.0.1"_s.arg(socketDirectory()).arg(tcpPort);
+        QString options = u"-k '%1' -p %2 -c listen_addresses=127.0.0.1"_s.arg(socketDirectory()).arg(tcpPort);
+        if (durability == Durability::Throwaway)
+            options += u" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"_s;
         const ProgramResult pgCtl = runProgram(serverProgram(bin, u"pg_ctl"_s),
                                                {u"-D"_s, dataDirectory(), u"-l"_s, log, u"-w"_s, u"-t"_s, u"60"_s,
                                                 u"-o"_s, options, u"start"_s},

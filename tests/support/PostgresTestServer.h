@@ -27,7 +27,12 @@ public:
         QString errorOutput; // psql's error messages
     };
 
-    PostgresTestServer() = default;
+    // How the server keeps its data. A test server's data dies with the test,
+    // so it skips flushing to disk (the tests run much faster); a benchmark
+    // measures a server as a studio would run it, with the default settings.
+    enum class Durability { Throwaway, Default };
+
+    explicit PostgresTestServer(Durability kept = Durability::Throwaway) : durability(kept) {}
     ~PostgresTestServer();
     PostgresTestServer(const PostgresTestServer &) = delete;
     PostgresTestServer &operator=(const PostgresTestServer &) = delete;
@@ -72,5 +77,6 @@ private:
     QString root;
     quint16 tcpPort = 0;
     bool running = false;
+    Durability durability = Durability::Throwaway;
     QString error;
 };
