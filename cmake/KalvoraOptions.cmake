@@ -17,6 +17,14 @@ target_compile_definitions(kalvora_options INTERFACE
   KALVORA_VERSION_TEXT="${PROJECT_VERSION}")
 target_include_directories(kalvora_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
+# LLVM's linker links the program and the many test programs several times
+# faster than the default one; without it the default linker is used.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KALVORA_HAVE_LLD)
+if(KALVORA_HAVE_LLD)
+  target_link_options(kalvora_options INTERFACE -fuse-ld=lld)
+endif()
+
 # kalvora_add_library(<name> LAYER widget-free|gui SOURCES ... [PUBLIC ...] [PRIVATE ...])
 #
 # One static library of the listed sources. Widget-free libraries are the
