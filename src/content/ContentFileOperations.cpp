@@ -1,5 +1,7 @@
 #include "content/ContentFileOperations.h"
 
+#include "content/RegularFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -223,9 +226,16 @@ FileWorkResult CopyFileWithoutOverwriting(const QString &Source, const QString &
     const QString fileName = QFileInfo(Source).fileName();
     const QDir folder(Folder);
     *Destination = folder.filePath(fileName);
-    QFile from(Source);
-    if (QFileInfo(Source).isDir() || !from.open(QIODevice::ReadOnly)) {
-        *Error = QFileInfo(Source).isDir() ? QStringLiteral("It is a folder.") : from.errorString();
+    QFile from;
+    if (!OpenRegularFile(Source, from)) {
+        const int reason = errno;
+        const QFileInfo source(Source);
+        if (source.isDir())
+            *Error = QStringLiteral("It is a folder.");
+        else if (source.exists() && !IsRegularFile(Source))
+            *Error = QStringLiteral("It is not a file but a pipe, a device or a socket.");
+        else
+            *Error = qt_error_string(reason);
         return FileWorkResult::Failed;
     }
     QFile to;

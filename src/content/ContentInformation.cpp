@@ -2,6 +2,7 @@
 
 #include "content/ExifReader.h"
 #include "content/ExifTextFormat.h"
+#include "content/RegularFile.h"
 
 #include "text/TextDecoding.h"
 
@@ -305,8 +306,8 @@ bool JpegHeaderSegmentsIntact(QIODevice &Device)
 
 bool JpegHeaderSegmentsIntact(const QString &FileName)
 {
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) && JpegHeaderSegmentsIntact(file);
+    QFile file;
+    return OpenRegularFile(FileName, file) && JpegHeaderSegmentsIntact(file);
 }
 
 QList<ContentInformationRow> ContentInformationRows(const QString &FileName)

@@ -1,5 +1,6 @@
 #include "content/ContentThumbnails.h"
 
+#include "content/RegularFile.h"
 #include "content/ThreadHandOver.h"
 #include "content/ThumbDatabase.h"
 #include "content/ThumbnailImages.h"
@@ -20,8 +21,8 @@ constexpr qint64 LargestCacheFile = qint64(64) * 1024 * 1024;
 
 QByteArray ReadCacheFile(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!QFileInfo(FileName).isFile() || file.size() > LargestCacheFile || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(FileName, file) || file.size() > LargestCacheFile)
         return {};
     return file.read(LargestCacheFile);
 }

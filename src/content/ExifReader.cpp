@@ -1,5 +1,7 @@
 #include "content/ExifReader.h"
 
+#include "content/RegularFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
@@ -132,8 +134,8 @@ void ExifData::Clear()
 ExifData::LoadResult ExifData::LoadFromJpegFile(const QString &FileName)
 {
     Clear();
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(FileName, file))
         return LoadResult::NotJpeg;
     return LoadFromJpeg(file);
 }

@@ -1,5 +1,7 @@
 #include "content/FreeImageLoader.h"
 
+#include "content/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,10 +54,24 @@ struct FreeImageApi {
     int (*GetFileTypeFromMemory)(FIMEMORY *, int) = nullptr;
     FIBOOL (*SaveToMemory)(int, FIBITMAP *, FIMEMORY *, int) = nullptr;
     FIBOOL (*AcquireMemory)(FIMEMORY *, std::uint8_t **, FIDWORD *) = nullptr;
+    // Not required: without them pictures of other depths and sample types
+    // (16 bits a channel, greyscale of 16 bits and more) are not read.
+    int (*GetImageType)(FIBITMAP *) = nullptr;
+    FIBITMAP *(*ConvertTo32Bits)(FIBITMAP *) = nullptr;
+    FIBITMAP *(*ConvertToStandardType)(FIBITMAP *, FIBOOL) = nullptr;
 };
 
 constexpr int FormatJpeg = 2;
 constexpr int JpegAccurate = 2;
+// FreeImage's sample types (FREE_IMAGE_TYPE).
+constexpr int TypeBitmap = 1;
+constexpr int TypeRgb16 = 9;
+constexpr int TypeRgba16 = 10;
+// The file's first bytes tell FreeImage its format.
+constexpr qint64 SignatureBytes = 64 * 1024;
+// FreeImage reads from memory of at most 4 GB; a picture file of more than
+// 1 GB is not read into memory at all.
+constexpr qint64 LargestFile = qint64(1) << 30;
 
 void *g_library = nullptr;
 FreeImageApi g_api;
@@ -94,7 +110,39 @@ bool ResolveAll()
     ok &= Resolve(g_api.GetFileTypeFromMemory, "FreeImage_GetFileTypeFromMemory");
     ok &= Resolve(g_api.SaveToMemory, "FreeImage_SaveToMemory");
     ok &= Resolve(g_api.AcquireMemory, "FreeImage_AcquireMemory");
+    if (ok) {
+        Resolve(g_api.GetImageType, "FreeImage_GetImageType");
+        Resolve(g_api.ConvertTo32Bits, "FreeImage_ConvertTo32Bits");
+        Resolve(g_api.ConvertToStandardType, "FreeImage_ConvertToStandardType");
+    }
     return ok;
+}
+
+// FreeImage's format of the bytes; -1 when they are none it knows.
+int FormatOfData(QByteArray &Data)
+{
+    FIMEMORY *memory = g_api.OpenMemory(reinterpret_cast<std::uint8_t *>(Data.data()), FIDWORD(Data.size()));
+    if (!memory)
+        return -1;
+    const int format = g_api.GetFileTypeFromMemory(memory, 0);
+    g_api.CloseMemory(memory);
+    return format;
+}
+
+// A bitmap of 1, 4, 8, 24 or 32 bits for one of another depth or sample
+// type (FreeImage's copy, to be unloaded); null when the bitmap is one
+// already or cannot be converted.
+FIBITMAP *StandardBitmap(FIBITMAP *bitmap)
+{
+    const int type = g_api.GetImageType ? g_api.GetImageType(bitmap) : TypeBitmap;
+    const unsigned bpp = g_api.GetBPP(bitmap);
+    if (type == TypeBitmap && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32))
+        return nullptr;
+    if ((type == TypeBitmap || type == TypeRgb16 || type == TypeRgba16) && g_api.ConvertTo32Bits)
+        return g_api.ConvertTo32Bits(bitmap);
+    if (type != TypeBitmap && g_api.ConvertToStandardType)
+        return g_api.ConvertToStandardType(bitmap, 1);
+    return nullptr;
 }
 
 QString UpperSuffix(const QString &fileName)
@@ -116,6 +164,21 @@ int FormatByExtension(const QString &extension)
     if (extension == u".CUT")
         return 21;
     return -1;
+}
+
+// The format by the file's bytes (its first ones or all), else by its name;
+// -1 for ".ANI" and ".ICO" files.
+int FormatOfFile(const QString &FileName, QByteArray &Bytes)
+{
+    const QString extension = UpperSuffix(FileName);
+    if (extension == u".ANI" || extension == u".ICO")
+        return -1;
+    int format = Bytes.isEmpty() ? -1 : FormatOfData(Bytes);
+    if (format == -1)
+        format = g_api.GetFIFFromFilename(QFile::encodeName(FileName).constData());
+    if (format == -1)
+        format = FormatByExtension(extension);
+    return format;
 }
 
 // FreeImage keeps rows bottom-up, each padded to 4 bytes, pixels as B G R (A)
@@ -199,16 +262,8 @@ int FreeImageFileType(const QString &FileName)
 {
     if (!g_available)
         return -1;
-    const QString extension = UpperSuffix(FileName);
-    if (extension == u".ANI" || extension == u".ICO")
-        return -1;
-    const QByteArray path = QFile::encodeName(FileName);
-    int format = g_api.GetFileType(path.constData(), 16);
-    if (format == -1)
-        format = g_api.GetFIFFromFilename(path.constData());
-    if (format == -1)
-        format = FormatByExtension(extension);
-    return format;
+    QByteArray signature = ReadRegularFile(FileName, SignatureBytes);
+    return FormatOfFile(FileName, signature);
 }
 
 bool FreeImageLoadBitmap(const QString &FileName, QImage &Bitmap)
@@ -216,14 +271,27 @@ bool FreeImageLoadBitmap(const QString &FileName, QImage &Bitmap)
     if (!g_available)
         return false;
     try {
-        const int format = FreeImageFileType(FileName);
+        // FreeImage is handed the file's bytes, never its name: it would open
+        // whatever the name stands for by then, a pipe as well.
+        QFile file;
+        if (!OpenRegularFile(FileName, file) || file.size() > LargestFile)
+            return false;
+        QByteArray data = file.readAll();
+        file.close();
+        const int format = data.isEmpty() ? -1 : FormatOfFile(FileName, data);
         if (format < 0)
             return false;
-        const QByteArray path = QFile::encodeName(FileName);
-        FIBITMAP *bitmap = g_api.Load(format, path.constData(), format == FormatJpeg ? JpegAccurate : 0);
+        FIMEMORY *memory = g_api.OpenMemory(reinterpret_cast<std::uint8_t *>(data.data()), FIDWORD(data.size()));
+        if (!memory)
+            return false;
+        FIBITMAP *bitmap = g_api.LoadFromMemory(format, memory, format == FormatJpeg ? JpegAccurate : 0);
+        g_api.CloseMemory(memory);
         if (!bitmap)
             return false;
-        QImage image = ConvertToImage(bitmap);
+        FIBITMAP *standard = StandardBitmap(bitmap);
+        QImage image = ConvertToImage(standard ? standard : bitmap);
+        if (standard)
+            g_api.Unload(standard);
         g_api.Unload(bitmap);
         if (image.isNull())
             return false;

@@ -1,5 +1,7 @@
 #include "content/ID3v2Tag.h"
 
+#include "content/RegularFile.h"
+
 #include <QFile>
 
 #include <zlib.h>
@@ -341,8 +343,8 @@ bool TID3v2Tag::IsValidFrameID(const QByteArray &ID)
 bool TID3v2Tag::LoadFromFile(const QString &FileName)
 {
     Clear();
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(FileName, file))
         return false;
     return LoadFromData(file.readAll());
 }

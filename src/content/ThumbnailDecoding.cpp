@@ -4,6 +4,7 @@
 #include "content/ExifReader.h"
 #include "content/FreeImageLoader.h"
 #include "content/LanczosResampler.h"
+#include "content/RegularFile.h"
 #include "content/ThumbnailImages.h"
 
 #include <QCryptographicHash>
@@ -169,10 +170,10 @@ QString FailedThumbnailPath(const QString &FileName)
 // A failure recorded for the file as it is now.
 bool ThumbnailFailedBefore(const QString &FileName, const QFileInfo &File)
 {
-    const QString path = FailedThumbnailPath(FileName);
-    if (!QFileInfo::exists(path))
+    QFile failed;
+    if (!OpenRegularFile(FailedThumbnailPath(FileName), failed))
         return false;
-    QImageReader reader(path, "png");
+    QImageReader reader(&failed, "png");
     return reader.text(QStringLiteral("Thumb::MTime")) == ModificationTime(File);
 }
 
@@ -300,8 +301,8 @@ JpegFrame ReadJpegFrame(QIODevice &Device)
 
 JpegFrame ReadJpegFrame(const QString &FileName)
 {
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) ? ReadJpegFrame(file) : JpegFrame();
+    QFile file;
+    return OpenRegularFile(FileName, file) ? ReadJpegFrame(file) : JpegFrame();
 }
 
 QSize JpegScaledDecodeSize(const QSize &Picture, const QSize &Target)
@@ -320,8 +321,10 @@ ThumbnailPicture LoadThumbnailPicture(const QString &FileName, int Width, int He
     ThumbnailPicture result;
     if ((Stop && Stop()) || Width <= 0 || Height <= 0)
         return result;
-    QImageReader reader(FileName);
-    reader.setDecideFormatFromContent(true);
+    QFile file;
+    if (!OpenRegularFile(FileName, file))
+        return result;
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const bool qtReads = reader.canRead();
     const QSize size = qtReads ? reader.size() : QSize();
@@ -409,16 +412,17 @@ QStringList FreedesktopThumbnailPaths(const QString &FileName, int Size)
 QImage GetShellThumbnail(const QString &FileName, int Width, int Height)
 {
     const QFileInfo file(FileName);
-    if (!file.isFile())
+    if (!IsRegularFile(FileName))
         return {};
     const int width = std::clamp(Width, ShellThumbnailMinimum, ShellThumbnailMaximum);
     const int height = std::clamp(Height, ShellThumbnailMinimum, ShellThumbnailMaximum);
     const QString uri = FileUri(FileName);
     const QString modified = QString::number(file.lastModified().toSecsSinceEpoch());
     for (const QString &path : FreedesktopThumbnailPaths(FileName, std::max(width, height))) {
-        if (!QFileInfo::exists(path))
+        QFile cached;
+        if (!OpenRegularFile(path, cached))
             continue;
-        QImageReader reader(path, "png");
+        QImageReader reader(&cached, "png");
         const QSize size = reader.size();
         if (!size.isValid() || size.width() > LargestCachedThumbnail || size.height() > LargestCachedThumbnail)
             continue;
@@ -445,7 +449,7 @@ bool MakeVideoThumbnail(const QString &FileName, int Width, int Height, const st
 {
     const QFileInfo file(FileName);
     const QString program = VideoThumbnailerProgram();
-    if (program.isEmpty() || !file.isFile() || ThumbnailCacheFolder().isEmpty())
+    if (program.isEmpty() || !IsRegularFile(FileName) || ThumbnailCacheFolder().isEmpty())
         return false;
     if (ThumbnailFailedBefore(FileName, file))
         return false;

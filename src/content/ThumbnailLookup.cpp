@@ -13,7 +13,12 @@ bool GetExifThumbnail(const QString &FileName, QImage &Bitmap)
         QImage thumbnail = QImage::fromData(exif.ThumbnailData, "JPEG");
         if (thumbnail.isNull())
             return false;
-        const int orientation = int(exif.Directory(ExifDirectoryKind::Thumbnail).Unsigned(0x0112).value_or(1));
+        // Cameras store the thumbnail as the sensor saw it and tag only the
+        // main picture; a thumbnail with a tag of its own follows that.
+        constexpr quint16 OrientationTag = 0x0112;
+        const std::optional<quint32> own = exif.Directory(ExifDirectoryKind::Thumbnail).Unsigned(OrientationTag);
+        const int orientation =
+            int(own ? *own : exif.Directory(ExifDirectoryKind::Main).Unsigned(OrientationTag).value_or(1));
         Bitmap = ApplyExifOrientation(thumbnail, orientation).convertToFormat(QImage::Format_ARGB32);
         return !Bitmap.isNull();
     } catch (...) {

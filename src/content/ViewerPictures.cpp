@@ -4,8 +4,10 @@
 #include "content/ExifReader.h"
 #include "content/FreeImageLoader.h"
 #include "content/LanczosResampler.h"
+#include "content/RegularFile.h"
 #include "content/ThumbnailDecoding.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -43,8 +45,10 @@ QSize FittedSize(const QSize &Picture, const QSize &Screen)
 
 QImage Decode(const QString &FileName, const QSize &ScreenSize, int Orientation)
 {
-    QImageReader reader(FileName);
-    reader.setDecideFormatFromContent(true);
+    QFile file;
+    if (!OpenRegularFile(FileName, file))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() * 4 > LargestDecodedBytes)
@@ -68,7 +72,7 @@ QImage Decode(const QString &FileName, const QSize &ScreenSize, int Orientation)
 
 QImage LoadViewerPicture(const QString &FileName, const QSize &ScreenSize)
 {
-    if (!QFileInfo(FileName).isFile() || ScreenSize.isEmpty())
+    if (!IsRegularFile(FileName) || ScreenSize.isEmpty())
         return {};
     try {
         const int orientation = MainOrientation(FileName);
@@ -125,14 +129,14 @@ void ViewerPictureCache::Start(const QString &FileName, const QSize &ScreenSize)
 
 void ViewerPictureCache::Prefetch(const QString &FileName, const QSize &ScreenSize)
 {
-    if (!QFileInfo(FileName).isFile() || Find(FileName, ScreenSize) >= 0)
+    if (!IsRegularFile(FileName) || Find(FileName, ScreenSize) >= 0)
         return;
     Start(FileName, ScreenSize);
 }
 
 QImage ViewerPictureCache::Picture(const QString &FileName, const QSize &ScreenSize)
 {
-    if (!QFileInfo(FileName).isFile())
+    if (!IsRegularFile(FileName))
         return {};
     qsizetype index = Find(FileName, ScreenSize);
     if (index < 0) {

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QFrame>
 #include <QToolButton>
@@ -40,6 +41,22 @@ namespace {
 
 const QString LoadingText = u"Loading expenditure list..."_s;
 constexpr Qt::Alignment Numbers = Qt::AlignRight | Qt::AlignVCenter;
+
+// The entry chosen in a list box, -1 for none.
+int chosenEntry(const QListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    return item && item->isSelected() ? list->row(item) : -1;
+}
+
+// Shows an entry as chosen without counting as the user's choice.
+void showEntry(QListWidget *list, int entry)
+{
+    const QSignalBlocker blocker(list);
+    list->setCurrentRow(entry);
+    if (entry < 0)
+        list->clearSelection();
+}
 
 } // namespace
 
@@ -208,7 +225,9 @@ void ExpenditurePage::connectControls()
     connect(ButtonExpenditureRefresh, &QPushButton::clicked, this, &ExpenditurePage::ButtonExpenditureRefreshClick);
     connect(ListViewExpenditures->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ExpenditurePage::ListViewExpendituresSelectItem);
-    connect(ListBoxExpenditureItemTypes, &QListWidget::itemClicked, this,
+    // A click, the arrow keys or a typed initial: every change of the chosen
+    // item counts.
+    connect(ListBoxExpenditureItemTypes, &QListWidget::itemSelectionChanged, this,
             &ExpenditurePage::ListBoxExpenditureItemTypesClick);
     connect(ButtonExpenditureToday, &QPushButton::clicked, this, &ExpenditurePage::ButtonExpenditureTodayClick);
     connect(ButtonExpenditureSearch, &QToolButton::clicked, this, &ExpenditurePage::ButtonExpenditureSearchClick);
@@ -310,7 +329,7 @@ std::optional<ExpenditurePage::ChosenItem> ExpenditurePage::chosenItem(bool forS
 {
     if (forSelectedRow && m_rowItem)
         return m_rowItem;
-    return catalogueItem(ListBoxExpenditureItemTypes->currentRow());
+    return catalogueItem(chosenEntry(ListBoxExpenditureItemTypes));
 }
 
 std::optional<Money> ExpenditurePage::enteredPrice()
@@ -344,7 +363,7 @@ void ExpenditurePage::ListViewExpendituresSelectItem()
     const qint32 itemId = model->text(row, ExpendituresItemNo).toInt();
     m_rowItem = ChosenItem{itemId, model->text(row, ExpendituresDescription),
                            TryParseFloat(model->text(row, ExpendituresVAT), locale).value_or(0)};
-    ListBoxExpenditureItemTypes->setCurrentRow(m_catalogue ? m_catalogue->ItemsIDToIndex(itemId) : -1);
+    showEntry(ListBoxExpenditureItemTypes, m_catalogue ? m_catalogue->ItemsIDToIndex(itemId) : -1);
     EditExpenditureItemPrice->setText(model->text(row, ExpendituresPrice));
     SpinEditExpenditureQuantity->setValue(model->text(row, ExpendituresQuantity).toInt());
     if (const std::optional<QDateTime> date = TryParseDateTimeShort(model->text(row, ExpendituresDate), locale))
@@ -354,7 +373,7 @@ void ExpenditurePage::ListViewExpendituresSelectItem()
 
 void ExpenditurePage::ListBoxExpenditureItemTypesClick()
 {
-    const int index = ListBoxExpenditureItemTypes->currentRow();
+    const int index = chosenEntry(ListBoxExpenditureItemTypes);
     if (!m_catalogue || index < 0 || index >= m_catalogue->count())
         return;
     // Another item picked: an update records it, with its price and rate.
@@ -375,8 +394,7 @@ void ExpenditurePage::ButtonExpenditureClearClick()
 void ExpenditurePage::ClearExpenditureDetails()
 {
     EditExpenditureID->clear();
-    ListBoxExpenditureItemTypes->setCurrentRow(-1);
-    ListBoxExpenditureItemTypes->clearSelection();
+    showEntry(ListBoxExpenditureItemTypes, -1);
     EditExpenditureItemPrice->clear();
     SpinEditExpenditureQuantity->setValue(1);
     DateTimePickerExpenditureDate->setDateTime(QDateTime::currentDateTime());
@@ -388,7 +406,7 @@ void ExpenditurePage::ButtonExpenditureSearchClick()
 {
     ExpenditureSearchCriteria criteria;
     criteria.ExpenditureID = EditExpenditureID->text().trimmed().toInt();
-    if (const std::optional<ChosenItem> item = catalogueItem(ListBoxExpenditureItemTypes->currentRow()))
+    if (const std::optional<ChosenItem> item = catalogueItem(chosenEntry(ListBoxExpenditureItemTypes)))
         criteria.ItemID = item->ItemID;
     if (CheckBoxExpenditureQuantityIncludeInSearch->isChecked())
         criteria.Quantity = SpinEditExpenditureQuantity->value();
@@ -524,6 +542,7 @@ void ExpenditurePage::MenuItemExpendituresDeleteClick()
 
 void ExpenditurePage::ReloadExpenditureItemTypes()
 {
+    const QSignalBlocker blocker(ListBoxExpenditureItemTypes);
     ListBoxExpenditureItemTypes->clear();
     if (m_catalogue) {
         for (const ExpenditureItemRow &row : m_catalogue->rows())

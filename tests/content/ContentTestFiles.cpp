@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace contenttest {
@@ -176,6 +179,95 @@ void TiffWriter::Entry(int directory, int index, quint16 tag, quint16 type, quin
         Put16(at + 8, quint16(value));
     else
         Put32(at + 8, value);
+}
+
+PipeWatchdog::PipeWatchdog(const QStringList &Pipes, std::chrono::seconds Deadline)
+    : m_thread([this, Pipes, Deadline] { Watch(Pipes, Deadline); })
+{
+}
+
+PipeWatchdog::~PipeWatchdog()
+{
+    Finish();
+}
+
+bool PipeWatchdog::Finish()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_done = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_released;
+}
+
+void PipeWatchdog::Watch(const QStringList &Pipes, std::chrono::seconds Deadline)
+{
+    std::unique_lock lock(m_lock);
+    if (m_changed.wait_for(lock, Deadline, [this] { return m_done; }))
+        return;
+    while (!m_done) {
+        for (const QString &pipe : Pipes) {
+            // Succeeds only while someone has the pipe open for reading.
+            const int handle = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (handle >= 0) {
+                m_released = true;
+                ::close(handle);
+            }
+        }
+        m_changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_done; });
+    }
+}
+
+bool MakePipe(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+QByteArray Tiff16BitsPerChannel(const QImage &picture, bool alpha)
+{
+    const int samples = alpha ? 4 : 3;
+    const int entries = alpha ? 11 : 10;
+    const int directory = 8;
+    const int bitsAt = directory + 2 + 12 * entries + 4;
+    const int dataAt = bitsAt + 2 * samples;
+    const int width = picture.width();
+    const int height = picture.height();
+    const quint32 dataBytes = quint32(width) * quint32(height) * quint32(samples) * 2;
+    TiffWriter tiff(false, dataAt);
+    tiff.Directory(directory, quint16(entries), 0);
+    int entry = 0;
+    const auto put = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        tiff.Entry(directory, entry++, tag, type, count, value);
+    };
+    put(256, 4, 1, quint32(width));
+    put(257, 4, 1, quint32(height));
+    put(258, 3, quint32(samples), quint32(bitsAt));
+    put(259, 3, 1, 1); // no compression
+    put(262, 3, 1, 2); // RGB
+    put(273, 4, 1, quint32(dataAt));
+    put(277, 3, 1, quint32(samples));
+    put(278, 4, 1, quint32(height));
+    put(279, 4, 1, dataBytes);
+    put(284, 3, 1, 1); // samples interleaved
+    if (alpha)
+        put(338, 3, 1, 2); // unassociated alpha
+    for (int i = 0; i < samples; ++i)
+        tiff.Put16(bitsAt + 2 * i, 16);
+    QByteArray pixels;
+    pixels.reserve(qsizetype(dataBytes));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int values[] = {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)};
+            for (int i = 0; i < samples; ++i)
+                pixels.append(char(0x7f)).append(char(values[i]));
+        }
+    }
+    tiff.PutBytes(dataAt, pixels);
+    return tiff.Data();
 }
 
 QByteArray JpegWithExif(const QByteArray &tiff, const QImage &picture)

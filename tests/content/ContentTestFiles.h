@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 // Fixtures for the content tests: real pictures, hand-made ID3v2 tags and
 // TIFF blocks, and the independent tools (exiftool, mutagen).
 namespace contenttest {
@@ -57,10 +62,43 @@ private:
     bool m_bigEndian;
     QByteArray m_data;
 };
+// An uncompressed TIFF of 16 bits a channel (RGB, or RGBA with Alpha), as
+// scanners and raw converters write it. Every sample is the picture's 8-bit
+// value in the high byte and 0x7f in the low byte, so that a reader that
+// took the wrong byte shows grey.
+QByteArray Tiff16BitsPerChannel(const QImage &picture, bool alpha = false);
+
 // A real JPEG of the given picture with an APP1 "Exif" segment holding Tiff.
 QByteArray JpegWithExif(const QByteArray &tiff, const QImage &picture = QImage());
 
 // A short motion-JPEG video in an AVI container, every frame the picture.
 QByteArray MotionJpegAvi(const QImage &frame, int frames = 3);
+
+// Watches named pipes while the program works near them: once the deadline
+// has passed, it keeps opening them for writing, which releases a reader
+// that waits in open() or read(). Code that reads a pipe thus fails its
+// test instead of hanging it.
+class PipeWatchdog {
+public:
+    PipeWatchdog(const QStringList &Pipes, std::chrono::seconds Deadline);
+    ~PipeWatchdog();
+    PipeWatchdog(const PipeWatchdog &) = delete;
+    PipeWatchdog &operator=(const PipeWatchdog &) = delete;
+
+    // Ends the watch; true when a reader had to be released.
+    bool Finish();
+
+private:
+    void Watch(const QStringList &Pipes, std::chrono::seconds Deadline);
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
+
+// Makes a named pipe; false when it cannot.
+bool MakePipe(const QString &path);
 
 } // namespace contenttest

@@ -366,6 +366,26 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(Data(QStringLiteral("57/Published/missing.jpg"))));
     }
 
+    // A named pipe among the files to add is never opened: it is reported,
+    // and the next file is copied.
+    void copyingAPipeIsRefused()
+    {
+        OrderContent content = ListedOrder57();
+        const QString pipe = Data(QStringLiteral("camera/stream.jpg"));
+        QDir().mkpath(Data(QStringLiteral("camera")));
+        QVERIFY(MakePipe(pipe));
+        const QString present = Make(QStringLiteral("camera/b.jpg"));
+        PipeWatchdog watchdog({pipe}, std::chrono::seconds(20));
+        const ContentResult result = content.CopyContentFiles({pipe, present}, 1);
+        QVERIFY2(!watchdog.Finish(), "the pipe was opened for reading and had to be released");
+        QCOMPARE(result.Status, ContentStatus::Failed);
+        QCOMPARE(result.Failures.size(), 1);
+        QCOMPARE(result.Failures.first().Path, pipe);
+        QCOMPARE(result.Failures.first().Reason, QStringLiteral("It is not a file but a pipe, a device or a socket."));
+        QCOMPARE(Captions(content, 1), QStringList({QStringLiteral("b.jpg")}));
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("57/Published/stream.jpg"))));
+    }
+
     void copyWithoutCategories()
     {
         OrderContent content(m_data->path());

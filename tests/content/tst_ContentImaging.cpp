@@ -265,6 +265,8 @@ private Q_SLOTS:
         QTest::newRow("8-bit palette PNG") << EncodeImage(picture.convertToFormat(QImage::Format_Indexed8), "PNG") << 0;
         QTest::newRow("24-bit BMP") << EncodeImage(picture.convertToFormat(QImage::Format_RGB888), "BMP") << 0;
         QTest::newRow("JPEG") << EncodeImage(picture, "JPEG", 100) << 12;
+        QTest::newRow("TIFF, 16 bits a channel") << Tiff16BitsPerChannel(picture) << 0;
+        QTest::newRow("TIFF with alpha, 16 bits a channel") << Tiff16BitsPerChannel(picture, true) << 0;
     }
 
     void freeImageDecodesTopDown()

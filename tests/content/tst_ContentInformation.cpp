@@ -56,6 +56,51 @@ bool SameColour(QRgb actual, QColor expected)
            && std::abs(qBlue(actual) - expected.blue()) < 40;
 }
 
+constexpr ExifDirectoryKind AllDirectories[] = {ExifDirectoryKind::Main, ExifDirectoryKind::Exif,
+                                                ExifDirectoryKind::Interoperability, ExifDirectoryKind::Gps,
+                                                ExifDirectoryKind::Thumbnail};
+
+// The bytes of one value of a TIFF type: BYTE, ASCII, SBYTE, UNDEFINED 1;
+// SHORT, SSHORT 2; LONG, SLONG, FLOAT 4; RATIONAL, SRATIONAL, DOUBLE 8.
+qsizetype TypeBytes(quint16 type)
+{
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;
+    case 3: case 8: return 2;
+    case 4: case 9: case 11: return 4;
+    case 5: case 10: case 12: return 8;
+    default: return 0;
+    }
+}
+
+// What was read, a line per directory with tags or problems: each tag as
+// its number and value bytes in hex, in the block's byte order.
+QStringList Describe(const ExifData &exif)
+{
+    const QStringList names{QStringLiteral("Main"), QStringLiteral("Exif"), QStringLiteral("Interoperability"),
+                            QStringLiteral("GPS"), QStringLiteral("Thumbnail")};
+    QStringList lines;
+    for (const ExifDirectoryKind kind : AllDirectories) {
+        const ExifDirectory &directory = exif.Directory(kind);
+        QStringList parts;
+        for (const ExifTag &tag : directory.Tags)
+            parts << QStringLiteral("%1=%2").arg(tag.ID, 4, 16, QLatin1Char('0')).arg(QString::fromLatin1(tag.Raw.toHex()));
+        if (directory.BadIFDOffset)
+            parts << QStringLiteral("bad IFD offset");
+        if (directory.BadTagCount)
+            parts << QStringLiteral("bad tag count");
+        if (directory.BadTagHeaders)
+            parts << QStringLiteral("bad tag headers");
+        if (directory.BadImageOffset)
+            parts << QStringLiteral("bad image offset");
+        if (!parts.isEmpty())
+            lines << names[int(kind)] + QStringLiteral(": ") + parts.join(u' ');
+    }
+    if (!exif.ThumbnailData.isEmpty())
+        lines << QStringLiteral("thumbnail of %1 bytes").arg(exif.ThumbnailData.size());
+    return lines;
+}
+
 // Tiny TIFF blocks, each damaged in one way, written without the reader.
 QByteArray ExifPointerBeyondBlock()
 {
@@ -412,29 +457,86 @@ private Q_SLOTS:
         QCOMPARE(ValueOf(apertureRows, QStringLiteral("   Aperture value")), QStringLiteral("4,97 "));
     }
 
+    // Each damaged block read from a JPEG cut at every length and with
+    // every byte flipped. The whole APP1 segment gives exactly the
+    // directories below, whatever follows it; less of it gives no EXIF.
+    // Flipping a byte that no directory, value or pointer uses changes
+    // nothing; flipping the byte order mark makes it no TIFF block at all.
+    void truncatedAndMaliciousBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("tiff");
+        QTest::addColumn<QStringList>("read"); // per directory: tag=value bytes, then its load problems
+        QTest::addColumn<QList<int>>("unused"); // byte ranges [from, to) of the block that nothing reads
+
+        // Little-endian; Make "ABC" in its entry, the Exif pointer 5000 beyond the 512 bytes.
+        QTest::newRow("Exif pointer beyond the block")
+            << ExifPointerBeyondBlock()
+            << QStringList{QStringLiteral("Main: 010f=41424300 8769=88130000"), QStringLiteral("Exif: bad IFD offset")}
+            << QList<int>{38, 512};
+        // Big-endian, 118 bytes; the GPS directory at 100 claims 500 tags, one fits.
+        QTest::newRow("GPS directory counts more tags than fit")
+            << GpsCountBeyondBlock()
+            << QStringList{QStringLiteral("Main: 8825=00000064"), QStringLiteral("GPS: 0000=02020000 bad tag count")}
+            << QList<int>{26, 100};
+        // The thumbnail directory at 100 places its image at 9999.
+        QTest::newRow("thumbnail beyond the block")
+            << ThumbnailBeyondBlock()
+            << QStringList{QStringLiteral("Main: 0112=0100"),
+                           QStringLiteral("Thumbnail: 0103=0600 0201=0f270000 0202=64000000 bad image offset")}
+            << QList<int>{26, 100, 142, 512};
+        // Big-endian GPS at 100: "N" and 47/1, 30/1, 1530/100 at 300.
+        QTest::newRow("exact latitude, big-endian")
+            << ExactLatitudeBlock(true)
+            << QStringList{QStringLiteral("Main: 8825=00000064"),
+                           QStringLiteral("GPS: 0001=4e00 0002=0000002f000000010000001e00000001000005fa00000064")}
+            << QList<int>{26, 100, 130, 300, 324, 512};
+        // The Exif pointer points back at the main directory.
+        QTest::newRow("directory loop")
+            << DirectoryLoopBlock()
+            << QStringList{QStringLiteral("Main: 0112=0300 8769=08000000"), QStringLiteral("Exif: bad IFD offset")}
+            << QList<int>{38, 512};
+    }
+
     void truncatedAndMaliciousBlocks()
     {
-        const QList<QByteArray> sources{ExifPointerBeyondBlock(), GpsCountBeyondBlock(), ThumbnailBeyondBlock(),
-                                        ExactLatitudeBlock(true), DirectoryLoopBlock()};
-        int loaded = 0;
-        for (const QByteArray &source : sources) {
-            const QByteArray jpeg = JpegWithExif(source);
-            for (qsizetype length = 0; length <= jpeg.size(); length += 7) {
-                ExifData exif;
-                if (exif.LoadFromJpegData(jpeg.left(length)) == ExifData::LoadResult::Loaded) {
-                    ++loaded;
-                    ContentInformationRows(exif);
-                }
-            }
-            for (qsizetype at = 0; at < source.size(); ++at) {
-                QByteArray flipped = source;
-                flipped[at] = char(~flipped[at]);
-                ExifData exif;
-                if (exif.LoadFromTiff(flipped))
-                    ContentInformationRows(exif);
+        QFETCH(QByteArray, tiff);
+        QFETCH(QStringList, read);
+        QFETCH(QList<int>, unused);
+
+        const QByteArray jpeg = JpegWithExif(tiff);
+        // Start of image, marker and length, "Exif" and two zeros, the block.
+        const qsizetype wholeSegment = 2 + 4 + 6 + tiff.size();
+        for (qsizetype length = 0; length <= jpeg.size(); ++length) {
+            ExifData exif;
+            const ExifData::LoadResult result = exif.LoadFromJpegData(jpeg.left(length));
+            const ExifData::LoadResult expected = length < 2              ? ExifData::LoadResult::NotJpeg
+                                                  : length < wholeSegment ? ExifData::LoadResult::NoExif
+                                                                          : ExifData::LoadResult::Loaded;
+            QCOMPARE(result, expected);
+            if (result == ExifData::LoadResult::Loaded) {
+                QCOMPARE(Describe(exif), read);
+                QVERIFY(!ContentInformationRows(exif).isEmpty());
             }
         }
-        QVERIFY(loaded > 0);
+
+        for (qsizetype at = 0; at < tiff.size(); ++at) {
+            QByteArray flipped = tiff;
+            flipped[at] = char(~flipped[at]);
+            ExifData exif;
+            const bool loaded = exif.LoadFromTiff(flipped);
+            QCOMPARE(loaded, at > 1);
+            if (!loaded)
+                continue;
+            for (const ExifDirectoryKind kind : AllDirectories) {
+                for (const ExifTag &tag : exif.Directory(kind).Tags)
+                    QCOMPARE(tag.Raw.size(), qsizetype(tag.Count) * TypeBytes(tag.Type));
+            }
+            ContentInformationRows(exif);
+            for (qsizetype range = 0; range + 1 < unused.size(); range += 2) {
+                if (at >= unused[range] && at < unused[range + 1])
+                    QCOMPARE(Describe(exif), read);
+            }
+        }
     }
 
     void exifThumbnailIsTurnedByItsOwnOrientation()

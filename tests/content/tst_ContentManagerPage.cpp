@@ -1,10 +1,12 @@
 #include "ContentPageFixture.h"
 #include "TestEnvironment.h"
 
+#include "content/ContentThumbnails.h"
 #include "content/FilesProcess.h"
 #include "content/ui/ContentCategoryAdd.h"
 #include "content/ui/ContentCategorySelect.h"
 #include "content/ui/OpenWith.h"
+#include "content/ui/View.h"
 #include "shell/ListerAutoScroll.h"
 #include "shell/ListerView.h"
 #include "shell/ProgressWindowForm.h"
@@ -21,6 +23,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
+
 
 using namespace contenttest;
 using namespace Qt::Literals::StringLiterals;
@@ -75,6 +78,11 @@ QAction *ActionNamed(const QMenu *menu, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+QImage ItemPicture(const ContentPageFixture &f, int ItemID)
+{
+    return f.Model().IndexOfItem(ItemID).data(Qt::DecorationRole).value<QPixmap>().toImage();
 }
 
 } // namespace
@@ -147,9 +155,21 @@ private Q_SLOTS:
             const QPixmap thumbnail = f->Model().IndexOfItem(item.ID).data(Qt::DecorationRole).value<QPixmap>();
             QCOMPARE(thumbnail.size(), QSize(160, 120));
         }
-        const QImage exif = f->Model().IndexOfItem(f->Item(u"57/Drafts/IMG_0001.jpg"_s))
-                                .data(Qt::DecorationRole).value<QPixmap>().toImage();
-        QVERIFY(qRed(exif.pixel(10, 10)) > 200 && qGreen(exif.pixel(10, 10)) < 60);
+        // The EXIF thumbnail has no orientation of its own: it is turned as
+        // the photo is, a quarter clockwise, so the landscape thumbnail
+        // stands upright (90 x 120 in the middle) with its bottom-left
+        // quarter (blue) now at the top left.
+        const QImage exif = ItemPicture(*f, f->Item(u"57/Drafts/IMG_0001.jpg"_s));
+        const auto colourAt = [&exif](int x, int y) { return exif.pixelColor(x, y); };
+        const auto near = [](const QColor &actual, const QColor &expected) {
+            return std::abs(actual.red() - expected.red()) < 60 && std::abs(actual.green() - expected.green()) < 60
+                   && std::abs(actual.blue() - expected.blue()) < 60;
+        };
+        QVERIFY(near(colourAt(45, 10), Qt::blue));
+        QVERIFY(near(colourAt(115, 10), Qt::red));
+        QVERIFY(near(colourAt(45, 110), Qt::yellow));
+        QVERIFY(near(colourAt(115, 110), Qt::green));
+        QVERIFY(near(colourAt(10, 60), Qt::white)); // beside the upright picture: the list's colour
         const QImage placeholder = f->Model().IndexOfItem(f->Placeholder(u"Published"_s))
                                        .data(Qt::DecorationRole).value<QPixmap>().toImage();
         QCOMPARE(placeholder.pixelColor(0, 0), QColor(0xc0, 0xc0, 0xc0));
@@ -774,6 +794,59 @@ private Q_SLOTS:
         page.bringToFront();
         QCOMPARE(page.CurrentOrderContentIDListed(), u"57"_s);
         QCOMPARE(f->Model().rowCount(), 2);
+    }
+
+    // Named pipes among the files: a pipe called like a photo, and one in
+    // place of a folder's cache file. Listing, thumbnails, selecting and
+    // viewing never open them, so nothing waits for a writer.
+    void pipesAreNeverRead()
+    {
+        MakeOrder57();
+        f->Make(u"57/Drafts/broken.jpg"_s, "not a picture");
+        f->Make(u"57/Published/photo.png"_s, EncodeImage(QuarterImage(300, 200), "PNG"));
+        const QStringList pipes{f->Data(u"57/Drafts/pipe.jpg"_s), f->Data(u"57/Published/Thumbs Quillanex.db"_s)};
+        for (const QString &pipe : pipes)
+            QVERIFY(MakePipe(pipe));
+        PipeWatchdog watchdog(pipes, std::chrono::seconds(20));
+
+        ContentManagerPage &page = f->Open(57);
+        QCOMPARE(f->Captions(u"Drafts"_s),
+                 QStringList({u"broken.jpg"_s, u"IMG_0001.jpg"_s, u"IMG_0002.png"_s, u"notes.txt"_s, u"pipe.jpg"_s}));
+        QVERIFY(f->WaitForThumbnails());
+        // The pipe gets the picture of its type, as a JPEG file that holds no
+        // picture does.
+        const int pipe = f->Item(u"57/Drafts/pipe.jpg"_s);
+        QCOMPARE(ItemPicture(*f, pipe), ItemPicture(*f, f->Item(u"57/Drafts/broken.jpg"_s)));
+        QVERIFY(ItemPicture(*f, pipe) != page.Thumbnails().GeneratingBitmap());
+        // The folder with a pipe for a cache file still gets its thumbnails.
+        const QImage photo = ItemPicture(*f, f->Item(u"57/Published/photo.png"_s));
+        QVERIFY(qRed(photo.pixel(20, 30)) > 200 && qGreen(photo.pixel(20, 30)) < 60);
+
+        // Selected: no information.
+        f->Click(f->Item(u"57/Drafts/IMG_0001.jpg"_s));
+        QVERIFY(page.ListViewContentInformation->listerModel()->rowCount() > 1);
+        f->Click(pipe);
+        QCOMPARE(f->View().SelectedItems(), QList<int>{pipe});
+        QCOMPARE(page.ListViewContentInformation->listerModel()->rowCount(), 0);
+
+        // Viewed: the pipe opens no viewer, and stepping from the photo
+        // before it passes over it to the next picture.
+        const qsizetype viewersBefore = f->Dialogs.shown().size();
+        QTest::mouseDClick(f->View().viewport(), Qt::LeftButton, Qt::NoModifier, f->Centre(pipe));
+        f->Settle();
+        QCOMPARE(f->Dialogs.shown().size(), viewersBefore);
+        QList<int> shown;
+        f->Dialogs.expect<TFormView>([&](TFormView &view) {
+            shown.append(view.Item);
+            QTest::mouseClick(view.ImgView32Preview, Qt::LeftButton);
+            shown.append(view.Item);
+            return view.result();
+        });
+        f->Page().ViewContentItem(f->Item(u"57/Drafts/notes.txt"_s));
+        QCOMPARE(shown, QList<int>({f->Item(u"57/Drafts/notes.txt"_s), f->Item(u"57/Published/photo.png"_s)}));
+
+        f.reset(); // the thumbnail threads are joined
+        QVERIFY2(!watchdog.Finish(), "a pipe was opened for reading and had to be released");
     }
 
     void namesThatCannotBeShown()

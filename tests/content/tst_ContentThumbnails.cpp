@@ -19,6 +19,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <QScopeGuard>
+#include <QSemaphore>
+
+#include <cerrno>
+#include <csignal>
 #include <thread>
 
 using namespace contenttest;
@@ -28,17 +33,23 @@ namespace {
 constexpr QRgb ListColour = 0xffffffff;
 constexpr QRgb FrameColour = 0x44444444;
 
-// An EXIF block with the main orientation and, when given, a JPEG thumbnail
-// in the thumbnail directory.
-QByteArray ExifBlock(int orientation, const QByteArray &thumbnail = {})
+// An EXIF block with the main orientation (none for 0) and, when given, a
+// JPEG thumbnail in the thumbnail directory, with an orientation tag of its
+// own unless ThumbnailOrientation is 0.
+QByteArray ExifBlock(int orientation, const QByteArray &thumbnail = {}, int thumbnailOrientation = 0)
 {
     TiffWriter tiff(false, 256);
-    tiff.Directory(8, 1, thumbnail.isEmpty() ? 0 : 100);
-    tiff.Entry(8, 0, 0x0112, 3, 1, quint32(orientation));
+    const bool main = orientation > 0;
+    tiff.Directory(8, main ? 1 : 0, thumbnail.isEmpty() ? 0 : 100);
+    if (main)
+        tiff.Entry(8, 0, 0x0112, 3, 1, quint32(orientation));
     if (!thumbnail.isEmpty()) {
-        tiff.Directory(100, 2, 0);
-        tiff.Entry(100, 0, 0x0201, 4, 1, 200);
-        tiff.Entry(100, 1, 0x0202, 4, 1, quint32(thumbnail.size()));
+        const int own = thumbnailOrientation > 0 ? 1 : 0;
+        tiff.Directory(100, quint16(2 + own), 0);
+        if (own)
+            tiff.Entry(100, 0, 0x0112, 3, 1, quint32(thumbnailOrientation));
+        tiff.Entry(100, own, 0x0201, 4, 1, 200);
+        tiff.Entry(100, own + 1, 0x0202, 4, 1, quint32(thumbnail.size()));
         tiff.PutBytes(200, thumbnail);
     }
     return tiff.Data();
@@ -187,6 +198,80 @@ private Q_SLOTS:
         QCOMPARE(thumbnail.size(), QSize(160, 120));
         QVERIFY(Near(thumbnail.pixel(10, 10), Qt::red));
         QVERIFY(Near(thumbnail.pixel(150, 110), Qt::yellow));
+    }
+
+    // Cameras tag only the main picture; its thumbnail is turned the same
+    // way unless it has an orientation of its own. The 160 x 120 thumbnail
+    // has a colour in each quarter; turned a quarter it shows 90 x 120 in
+    // the middle.
+    void exifThumbnailTurnedAsThePhoto_data()
+    {
+        QTest::addColumn<int>("photo");
+        QTest::addColumn<int>("own");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QList<QColor>>("corners"); // top left, top right, bottom left, bottom right
+        const QRect whole(0, 0, 160, 120);
+        const QRect standing(35, 0, 90, 120);
+        const QList<QColor> upright{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        QTest::newRow("photo 6, thumbnail without a tag: a quarter clockwise")
+            << 6 << 0 << standing << QList<QColor>{Qt::blue, Qt::red, Qt::yellow, Qt::green};
+        QTest::newRow("photo 3, thumbnail without a tag: upside down")
+            << 3 << 0 << whole << QList<QColor>{Qt::yellow, Qt::blue, Qt::green, Qt::red};
+        QTest::newRow("the thumbnail's own 1 under a photo's 6") << 6 << 1 << whole << upright;
+        QTest::newRow("the thumbnail's own 8 under a photo's 1")
+            << 1 << 8 << standing << QList<QColor>{Qt::green, Qt::yellow, Qt::red, Qt::blue};
+        QTest::newRow("no tags at all") << 0 << 0 << whole << upright;
+    }
+
+    void exifThumbnailTurnedAsThePhoto()
+    {
+        QFETCH(int, photo);
+        QFETCH(int, own);
+        QFETCH(QRect, area);
+        QFETCH(QList<QColor>, corners);
+        const auto thumbnails = Started();
+        const QString path = Save(QStringLiteral("turned/IMG_%1_%2.JPG").arg(photo).arg(own),
+                                  JpegWithExif(ExifBlock(photo, Jpeg(QuarterImage(160, 120)), own),
+                                               QuarterImage(640, 480)));
+        bool queued = true;
+        const QImage thumbnail = thumbnails->ContentItemThumbnail(path, 0, &queued);
+        QVERIFY(!queued);
+        QCOMPARE(PictureArea(thumbnail), area);
+        const int left = area.x() + area.width() / 4;
+        const int right = area.x() + area.width() * 3 / 4;
+        const int top = area.y() + area.height() / 4;
+        const int bottom = area.y() + area.height() * 3 / 4;
+        QVERIFY(Near(thumbnail.pixel(left, top), corners[0]));
+        QVERIFY(Near(thumbnail.pixel(right, top), corners[1]));
+        QVERIFY(Near(thumbnail.pixel(left, bottom), corners[2]));
+        QVERIFY(Near(thumbnail.pixel(right, bottom), corners[3]));
+    }
+
+    // Scanners and raw converters write 16 bits a channel.
+    void sixteenBitTiffs()
+    {
+        if (!LoadFreeImageLibrary())
+            QSKIP("libfreeimage.so.3 is not installed");
+        auto thumbnails = Started();
+        Received received;
+        Collect(*thumbnails, received);
+        const QImage picture = QuarterImage(320, 240);
+        thumbnails->ContentItemThumbnail(Save(QStringLiteral("deep/scan.tif"), Tiff16BitsPerChannel(picture)), 0);
+        thumbnails->ContentItemThumbnail(Save(QStringLiteral("deep/cutout.tif"), Tiff16BitsPerChannel(picture, true)),
+                                         1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.Packets.size(), 2, 30000);
+        for (const int index : {0, 1}) {
+            const TThumbPacket *packet = received.Find(index);
+            QVERIFY(packet);
+            QCOMPARE(QSize(packet->OriginalWidth, packet->OriginalHeight), QSize(320, 240));
+            const QImage &thumbnail = packet->Thumbnail;
+            QCOMPARE(PictureArea(thumbnail), QRect(0, 0, 160, 120));
+            QVERIFY(Near(thumbnail.pixel(40, 30), Qt::red, 8));
+            QVERIFY(Near(thumbnail.pixel(120, 30), Qt::green, 8));
+            QVERIFY(Near(thumbnail.pixel(40, 90), Qt::blue, 8));
+            QVERIFY(Near(thumbnail.pixel(120, 90), Qt::yellow, 8));
+        }
+        thumbnails.reset();
     }
 
     void cacheFileAtOnce()
@@ -411,12 +496,8 @@ private Q_SLOTS:
         bool queued = true;
         QCOMPARE(thumbnails->ContentItemThumbnail(picture, 999, &queued), thumbnails->GeneratingBitmap());
         QVERIFY(!queued);
-        // Results posted before the stop may still arrive; none comes afterwards.
-        QCoreApplication::processEvents();
-        const qsizetype delivered = received.Packets.size();
-        QVERIFY(delivered < 200);
-        QTest::qWait(200);
-        QCOMPARE(received.Packets.size(), delivered);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(received.Packets.size() < 200);
 
         // Destroying the object with results still waiting in the event queue frees them.
         thumbnails = Started();
@@ -425,6 +506,57 @@ private Q_SLOTS:
         QThread::msleep(300);
         thumbnails.reset();
         QCoreApplication::processEvents();
+    }
+
+    // A worker busy with a file when the threads are ended is stopped and
+    // joined before TerminateWorkers returns, and its result never arrives.
+    // The worker is held inside the video thumbnailer: a stand-in that waits
+    // for a gate which opens only after the stop, and gives up on its own
+    // (leaving a note) after half a minute.
+    void shutdownStopsAndJoinsABusyWorker()
+    {
+        QTemporaryDir programs;
+        QVERIFY(programs.isValid());
+        const QString started = programs.filePath(QStringLiteral("started"));
+        const QString gate = programs.filePath(QStringLiteral("gate"));
+        const QString gaveUp = programs.filePath(QStringLiteral("gave-up"));
+        const QString program = programs.filePath(QStringLiteral("ffmpegthumbnailer"));
+        QVERIFY(WriteFile(program, QStringLiteral("#!/bin/sh\n"
+                                                  "echo $$ > '%1.new' && mv '%1.new' '%1'\n"
+                                                  "i=0\n"
+                                                  "while [ ! -e '%2' ]; do\n"
+                                                  "  i=$((i + 1)); [ $i -gt 600 ] && { touch '%3'; exit 1; }\n"
+                                                  "  sleep 0.05\n"
+                                                  "done\n"
+                                                  "exit 1\n")
+                                       .arg(started, gate, gaveUp)
+                                       .toUtf8()));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(programs.path()) + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        QCOMPARE(VideoThumbnailerProgram(), program);
+
+        auto thumbnails = Started();
+        Received received;
+        Collect(*thumbnails, received);
+        thumbnails->ContentItemThumbnail(Save(QStringLiteral("gated/clip.avi"), QByteArray(4096, 'c')), 7);
+        // The worker is inside the thumbnailer.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 30000);
+        const qint64 pid = ReadFile(started).trimmed().toLongLong();
+        QVERIFY(pid > 0);
+
+        thumbnails->TerminateWorkers();
+        // The worker stopped the program and waited for it to end.
+        QCOMPARE(::kill(pid_t(pid), 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QVERIFY(!QFileInfo::exists(gaveUp));
+        QVERIFY(WriteFile(gate, "open"));
+        // Everything it could have posted is in the event queue by now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!received.Find(7));
+        thumbnails.reset();
     }
 
     void restartingWithNewSettings()
@@ -669,15 +801,23 @@ private Q_SLOTS:
         DecodeMemoryBudget budget(100);
         QVERIFY(!budget.Acquire(101, {}));
         QVERIFY(budget.Acquire(60, {}));
-        // A second decode waits for the first to give its memory back.
+        // A second decode waits for the first to give its memory back. It
+        // asks whether to stop each time it finds too little memory free: a
+        // second question means it has waited once and still has nothing.
+        QSemaphore asked;
         std::atomic<bool> acquired{false};
         std::thread waiting([&] {
-            acquired = budget.Acquire(60, {});
+            acquired = budget.Acquire(60, [&] {
+                asked.release();
+                return false;
+            });
         });
-        QTest::qWait(100);
-        QVERIFY(!acquired);
+        const bool waited = asked.tryAcquire(2, 30000);
+        const bool acquiredMeanwhile = acquired;
         budget.Release(60);
         waiting.join();
+        QVERIFY(waited);
+        QVERIFY(!acquiredMeanwhile);
         QVERIFY(acquired);
         // A stopped worker gives up waiting.
         QVERIFY(!budget.Acquire(60, [] { return true; }));

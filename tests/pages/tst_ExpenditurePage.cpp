@@ -76,6 +76,8 @@ private Q_SLOTS:
     void selectingARowFillsTheDetails();
     void updateKeepsThePriceAndTheRowsOwnItem();
     void updatePickingAnotherItemTakesItsValues();
+    void itemChosenWithTheKeyboard_data();
+    void itemChosenWithTheKeyboard();
     void updateOfAMissingExpenditureSaysSo();
     void deleteAsksAndRemovesTheRow();
     void search_data();
@@ -107,6 +109,21 @@ private:
         boxes.setNextAnswer(MessageButton::Yes);
         m_page->ComboBoxExpenditureFilterBy->setCurrentIndex(ExpenditurePage::AllExpenditures);
         m_page->ButtonExpenditureRefresh->click();
+    }
+    void showPage()
+    {
+        if (m_page->isVisible())
+            return;
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+    // A click on the item's line in the item list, as the user makes it.
+    void clickItem(int entry)
+    {
+        showPage();
+        QListWidget *list = m_page->ListBoxExpenditureItemTypes;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(entry)).center());
     }
     int rowOf(qint32 number) const
     {
@@ -224,8 +241,7 @@ void TestExpenditurePage::addRecordsThePickedItemAndThePickersDate()
     m_page->ButtonExpenditureRefresh->click();
     ListerModel *model = m_page->ListViewExpenditures->listerModel();
     const int before = model->rowCount();
-    m_page->ListBoxExpenditureItemTypes->setCurrentRow(0);
-    m_page->ListBoxExpenditureItemTypesClick();
+    clickItem(0);
     QCOMPARE(m_page->EditExpenditureItemPrice->text(), u"10"_s);
     m_page->EditExpenditureItemPrice->setText(u"12.5"_s);
     m_page->SpinEditExpenditureQuantity->setValue(3);
@@ -322,8 +338,7 @@ void TestExpenditurePage::updatePickingAnotherItemTakesItsValues()
 {
     displayAll();
     m_page->ListViewExpenditures->selectRow(rowOf(m_numbers[0]));
-    m_page->ListBoxExpenditureItemTypes->setCurrentRow(1);
-    m_page->ListBoxExpenditureItemTypesClick();
+    clickItem(1);
     QCOMPARE(m_page->EditExpenditureItemPrice->text(), u"60"_s);
     m_page->EditExpenditureItemPrice->setText(u"55"_s);
     ScriptedDialogs dialogs;
@@ -334,6 +349,78 @@ void TestExpenditurePage::updatePickingAnotherItemTakesItsValues()
     QCOMPARE(stored.Description, u"Ink cartridge C"_s);
     QCOMPARE(stored.Price, M(55));
     QCOMPARE(stored.VAT, 27.0);
+}
+
+void TestExpenditurePage::itemChosenWithTheKeyboard_data()
+{
+    QTest::addColumn<int>("selected"); // position in m_numbers of the selected row, -1 for none
+    QTest::addColumn<int>("clicked");  // item clicked first, -1 for none
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<ExpenditureValues>("stored"); // item, description, price and VAT; the rest as entered
+
+    // Catalogue: "Paper 10 x 15" 10 at 5 %, "Ink cartridge C" 60 at 27 %, "CD" 0.5 at 0 %.
+    // Expenditure 0: "Paper 10 x 15" at 12.5 with 27 %.
+    QTest::newRow("add: from the paper down to the ink")
+        << -1 << 0 << QList<int>{Qt::Key_Down} << 1 << u"60"_s
+        << ExpenditureValues{5, u"Ink cartridge C"_s, 0, M(60), 27, {}, {}};
+    QTest::newRow("add: from the paper to the last item")
+        << -1 << 0 << QList<int>{Qt::Key_End} << 2 << u"0.5"_s << ExpenditureValues{22, u"CD"_s, 0, M(0.5), 0, {}, {}};
+    QTest::newRow("add: nothing chosen, Home and Space choose the first item")
+        << -1 << -1 << QList<int>{Qt::Key_Home, Qt::Key_Space} << 0 << u"10"_s
+        << ExpenditureValues{1, u"Paper 10 x 15"_s, 0, M(10), 5, {}, {}};
+    QTest::newRow("update: from the row's own item down to the ink")
+        << 0 << -1 << QList<int>{Qt::Key_Down} << 1 << u"60"_s
+        << ExpenditureValues{5, u"Ink cartridge C"_s, 0, M(60), 27, {}, {}};
+    QTest::newRow("update: up at the row's own item changes nothing")
+        << 0 << -1 << QList<int>{Qt::Key_Up} << 0 << u"12.5"_s
+        << ExpenditureValues{1, u"Paper 10 x 15"_s, 0, M(12.5), 27, {}, {}};
+    QTest::newRow("update: away and back picks the item from the catalogue")
+        << 0 << -1 << QList<int>{Qt::Key_Down, Qt::Key_Up} << 0 << u"10"_s
+        << ExpenditureValues{1, u"Paper 10 x 15"_s, 0, M(10), 5, {}, {}};
+}
+
+void TestExpenditurePage::itemChosenWithTheKeyboard()
+{
+    QFETCH(int, selected);
+    QFETCH(int, clicked);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, chosen);
+    QFETCH(QString, price);
+    QFETCH(ExpenditureValues, stored);
+    displayAll();
+    showPage();
+    if (selected >= 0)
+        m_page->ListViewExpenditures->selectRow(rowOf(m_numbers[selected]));
+    if (clicked >= 0)
+        clickItem(clicked);
+    QListWidget *list = m_page->ListBoxExpenditureItemTypes;
+    list->setFocus();
+    for (const int key : keys)
+        QTest::keyClick(list, Qt::Key(key));
+    QCOMPARE(list->currentRow(), chosen);
+    QCOMPARE(m_page->EditExpenditureItemPrice->text(), price);
+
+    ScriptedDialogs dialogs;
+    qint32 number = 0;
+    if (selected >= 0) {
+        number = m_numbers[selected];
+        m_page->ButtonExpenditureUpdate->click();
+    } else {
+        const int before = m_page->ListViewExpenditures->listerModel()->rowCount();
+        m_page->ButtonExpenditureAdd->click();
+        QCOMPARE(m_page->ListViewExpenditures->listerModel()->rowCount(), before + 1);
+        number = m_page->ListViewExpenditures->listerModel()->text(before, 0).toInt();
+    }
+    QVERIFY(dialogs.errorTexts().isEmpty());
+    const QList<ExpenditureRecord> found = m_store->DatabaseSearchExpenditures({number, 0, {}, 0, {}, std::nullopt, {}});
+    QCOMPARE(found.size(), 1);
+    const ExpenditureValues &values = found.first().values;
+    QCOMPARE(values.ItemID, stored.ItemID);
+    QCOMPARE(values.Description, stored.Description);
+    QCOMPARE(values.Price, stored.Price);
+    QCOMPARE(values.VAT, stored.VAT);
 }
 
 void TestExpenditurePage::updateOfAMissingExpenditureSaysSo()

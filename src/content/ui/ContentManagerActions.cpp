@@ -10,6 +10,7 @@
 #include "View.h"
 
 #include "content/ContentCategories.h"
+#include "content/RegularFile.h"
 #include "db/ContentCategoriesStore.h"
 #include "shell/BusyCursor.h"
 #include "shell/DesktopServices.h"
@@ -397,7 +398,7 @@ int ContentManagerPage::StepFrom(int ItemID, int Direction) const
         const qsizetype at = ((from + step * Direction) % count + count) % count;
         const int candidate = items[at];
         const ContentItem *item = fContent.Item(candidate);
-        if (item && !item->IsPlaceholder() && QFileInfo(item->FilePath).isFile())
+        if (item && !item->IsPlaceholder() && IsRegularFile(item->FilePath))
             return candidate;
     }
     return -1;
@@ -420,7 +421,7 @@ void ContentManagerPage::PrefetchAround(int ItemID, int Direction)
 void ContentManagerPage::ViewContentItem(int ItemID)
 {
     const ContentItem *item = fContent.Item(ItemID);
-    if (!item || item->IsPlaceholder() || !QFileInfo(item->FilePath).isFile())
+    if (!item || item->IsPlaceholder() || !IsRegularFile(item->FilePath))
         return;
     if (!fFormView) {
         fFormView = new TFormView(window());
