@@ -339,14 +339,16 @@ ReportOutputChoice InitialChoice(const ReportOutputJob &job, const ReportPrinter
     return choice;
 }
 
-void Remember(const ReportOutputChoice &choice)
+void Remember(const ReportOutputChoice &choice, bool copiesDrawnByReport)
 {
     RememberedOutput &remembered = Remembered();
     remembered.known = true;
     remembered.destination = choice.destination;
     if (choice.destination == ReportOutputChoice::Destination::File)
         remembered.folder = QFileInfo(choice.fileName).absolutePath();
-    remembered.collate = choice.collate;
+    // The collation of a report that draws its copies was not the user's.
+    if (!copiesDrawnByReport)
+        remembered.collate = choice.collate;
     remembered.duplex = choice.duplex;
 }
 
@@ -463,7 +465,7 @@ ReportOutputResult RunReportWithOutputOptions(QWidget *parent, const ReportFunct
         return result;
     result.choice = options.choice();
     result.copiesDrawnByReport = bool(job.drawCopies);
-    Remember(result.choice);
+    Remember(result.choice, result.copiesDrawnByReport);
     if (job.drawCopies)
         job.drawCopies(result.choice.copies);
 
