@@ -175,6 +175,11 @@ QList<SearchCondition> searchConditions(const OrderSearchCriteria &criteria)
 
 } // namespace
 
+bool HasOrderSearchCriterion(const OrderSearchCriteria &criteria)
+{
+    return !searchConditions(criteria).isEmpty();
+}
+
 InsertStatement InsertOrderStatement(const OrderValues &order)
 {
     return {{u"INSERT INTO Orders"_s,
@@ -334,9 +339,11 @@ void OrdersStore::DatabaseLoadOrdersByDueDate(const QDateTime &start, const QDat
 
 bool OrdersStore::DatabaseSearchOrders(const OrderSearchCriteria &criteria, ListFill &list)
 {
+    const QList<SearchCondition> conditions = searchConditions(criteria);
+    if (conditions.isEmpty())
+        return false;
     QStringList lines{u"SELECT * FROM Orders WHERE "_s};
     Parameters parameters;
-    const QList<SearchCondition> conditions = searchConditions(criteria);
     for (qsizetype i = 0; i < conditions.size(); ++i) {
         if (i > 0)
             lines.append(u" AND "_s);

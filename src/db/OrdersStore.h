@@ -51,6 +51,10 @@ struct OrderSearchCriteria {
     QString Comments = QString();
 };
 
+// Whether a search has anything to search by: a non-zero number, a date,
+// payment mode or status, or a comment text.
+bool HasOrderSearchCriterion(const OrderSearchCriteria &criteria);
+
 // Columns of the order list (ListViewOrders); column 0 is the row's caption.
 enum OrdersListColumn {
     OrdersCustomerID = 0,
@@ -117,8 +121,8 @@ public:
     void DatabaseLoadOrdersByDueDate(const QDateTime &start, const QDateTime &end, std::optional<bool> completed,
                                      ListFill &list);
     // Lists the orders that match every given criterion; true when at
-    // least one was listed. With no criterion the server refuses the
-    // statement (DatabaseError).
+    // least one was listed. With no criterion nothing is sent to the server
+    // and the list is left as it is (see HasOrderSearchCriterion).
     bool DatabaseSearchOrders(const OrderSearchCriteria &criteria, ListFill &list);
 
     // The customer of an order, 0 when no order has that ID.

@@ -537,6 +537,10 @@ void OrdersPage::ToolButtonOrdersSearchClick()
     // The status is the filter bar's, as "Display" reads it.
     criteria.Completed = statusFilter();
     criteria.Comments = MemoCustomersOrdersComments->toPlainText();
+    if (!HasOrderSearchCriterion(criteria)) {
+        MessageBox::show(this, u"Please fill in at least one field!"_s, MessageKind::Error, MessageButton::OK);
+        return;
+    }
     try {
         m_store->DatabaseSearchOrders(criteria, *m_ordersFill);
     } catch (const DatabaseError &error) {

@@ -40,12 +40,21 @@ InformationDialogFrame::InformationDialogFrame(const QString &caption, QSize cli
     m_ok->setMinimumWidth(90);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch(1);
+    m_buttons->addWidget(m_ok);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(m_group, 1);
-    outer->addLayout(buttons);
+    outer->addLayout(m_buttons);
+}
+
+QPushButton *InformationDialogFrame::addButton(const QString &text, const QString &objectName)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(objectName);
+    button->setMinimumWidth(90);
+    m_buttons->insertWidget(m_buttons->indexOf(m_ok), button);
+    return button;
 }
 
 QLabel *InformationDialogFrame::makeWrappingLabel(const QString &objectName, QWidget *parent)

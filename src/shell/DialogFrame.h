@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -23,6 +24,8 @@ public:
     QVBoxLayout *contentColumn() const { return m_content; }
     QLabel *iconLabel() const { return m_icon; }
     QPushButton *okButton() const { return m_ok; }
+    // A further button, left of "OK".
+    QPushButton *addButton(const QString &text, const QString &objectName);
 
     static QLabel *makeWrappingLabel(const QString &objectName, QWidget *parent);
     static QCheckBox *makeDoNotShowAgainBox(QWidget *parent);
@@ -32,4 +35,5 @@ private:
     QLabel *m_icon = nullptr;
     QVBoxLayout *m_content = nullptr;
     QPushButton *m_ok = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
 };

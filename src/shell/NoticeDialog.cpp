@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TFormDialogError *FormDialogError = nullptr;
@@ -33,4 +34,8 @@ TFormDialogSuccess::TFormDialogSuccess(QWidget *parent)
     : NoticeDialog(QStringLiteral("Information"), QSize(474, 163), QStyle::SP_MessageBoxInformation, 33, parent)
 {
     setObjectName(QStringLiteral("FormDialogSuccess"));
+    ButtonOpenFile = addButton(QStringLiteral("&Open"), QStringLiteral("ButtonOpenFile"));
+    ButtonOpenFile->setToolTip(QStringLiteral("Open the saved file."));
+    ButtonOpenFile->hide();
+    connect(ButtonOpenFile, &QPushButton::clicked, this, [this] { done(OpenFileResult); });
 }

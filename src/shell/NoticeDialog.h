@@ -25,11 +25,17 @@ public:
     explicit TFormDialogError(QWidget *parent = nullptr);
 };
 
-// The success notice; see ShowSuccessNotice.
+// The success notice; see ShowSuccessNotice and ShowFileSavedNotice.
 class TFormDialogSuccess : public NoticeDialog {
     Q_OBJECT
 public:
     explicit TFormDialogSuccess(QWidget *parent = nullptr);
+
+    // The result of the dialog when "Open" was pressed.
+    static constexpr int OpenFileResult = 2;
+
+    // Shown only when the notice is about a saved file: opens it.
+    QPushButton *ButtonOpenFile = nullptr;
 };
 
 // Both are created on first use and kept until the program ends.

@@ -408,13 +408,17 @@ void TestOrdersStore::searchWithoutCriterionIsRefused()
     addFixtureOrders();
     ListRows rows;
     m_store->DatabaseLoadAllOrders(rows);
-    try {
-        m_store->DatabaseSearchOrders({}, rows);
-        QFAIL("a search without a criterion passed");
-    } catch (const DatabaseError &e) {
-        QVERIFY(!e.message().isEmpty());
-    }
+    QVERIFY(!HasOrderSearchCriterion({}));
+    // Nothing is sent to the server, and the list stays as it was.
+    QVERIFY(!m_store->DatabaseSearchOrders({}, rows));
     QCOMPARE(rows.rows().size(), fixtureOrders().size());
+    // Each criterion alone is one.
+    for (const OrderSearchCriteria &one :
+         {OrderSearchCriteria{.OrderID = 1}, OrderSearchCriteria{.CustomerID = 1}, OrderSearchCriteria{.Quantity = 1},
+          OrderSearchCriteria{.OrderDate = at(3, 5)}, OrderSearchCriteria{.DueDate = at(3, 5)},
+          OrderSearchCriteria{.PaymentDate = at(3, 5)}, OrderSearchCriteria{.PaymentMode = QString()},
+          OrderSearchCriteria{.Completed = false}, OrderSearchCriteria{.Comments = u"a"_s}})
+        QVERIFY(HasOrderSearchCriterion(one));
 }
 
 void TestOrdersStore::customerOfOrder()

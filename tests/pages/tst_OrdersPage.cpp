@@ -71,17 +71,6 @@ QLocale huLocale()
     return QLocale(QLocale::Hungarian, QLocale::Hungary);
 }
 
-// The totals boxes' texts for these lines, by the money library.
-QStringList expectedTotals(const QList<LineInput> &lines, qint64 orderQuantity, const QLocale &locale)
-{
-    QList<OrderLineTexts> texts;
-    for (const LineInput &line : lines)
-        texts.append({QString::number(line.quantity), FormatFloatGeneral(line.price, locale),
-                      FormatFloatGeneral(line.vat, locale), FormatFloatGeneral(line.discount, locale)});
-    const OrderTotals totals = CalculateOrderDetailTotals(texts, orderQuantity, locale);
-    return {FormatOrderTotal(totals.net, usd, locale), FormatOrderTotal(totals.gross, usd, locale)};
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(OrdersFilterBy)
@@ -113,7 +102,7 @@ private Q_SLOTS:
     void updateOfAnOrderThatIsGone();
     void searchTakesTheStatusFromTheFilterBar_data();
     void searchTakesTheStatusFromTheFilterBar();
-    void searchWithoutCriterionShowsTheServersError();
+    void searchWithoutCriterionIsRefused();
     void deleteOrderAsksAndDropsItsLines();
     void orderWithoutLinesTable();
     void lookUpOrderListsAndSelectsIt();
@@ -618,18 +607,28 @@ void TestOrdersPage::searchTakesTheStatusFromTheFilterBar()
     QVERIFY(m_boxes->texts().isEmpty());
 }
 
-void TestOrdersPage::searchWithoutCriterionShowsTheServersError()
+void TestOrdersPage::searchWithoutCriterionIsRefused()
 {
-    addOrder(m_anna, QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
+    const qint32 found = addOrder(m_anna, QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
+    addOrder(m_bob, QDateTime(QDate(2024, 5, 7), QTime(9, 0)));
     OrdersPage &page = makePage();
-    listAll();
+    // A search by ID lists one of the two orders.
+    page.EditCustomerOrderID->setText(QString::number(found));
+    QTest::mouseClick(page.ToolButtonOrdersSearch, Qt::LeftButton);
+    QCOMPARE(listedIds(), QStringList{QString::number(found)});
+
+    // Nothing left to search by, the status list at "All": refused before
+    // any query, so the list keeps its one order (a query without a
+    // condition would list both, or fail).
+    QTest::mouseClick(page.ToolButtonOrdersClear, Qt::LeftButton);
+    QCOMPARE(page.ComboBoxOrdersFilterListStatus->currentText(), u"All"_s);
     m_boxes->clear();
     QTest::mouseClick(page.ToolButtonOrdersSearch, Qt::LeftButton);
-    QCOMPARE(m_boxes->requests().size(), 1);
-    QCOMPARE(m_boxes->requests().first().caption, u"Kalvora"_s);
+    QCOMPARE(m_boxes->texts(), QStringList{u"Please fill in at least one field!"_s});
     QCOMPARE(m_boxes->requests().first().kind, MessageKind::Error);
-    QVERIFY(!m_boxes->lastText().isEmpty());
-    QCOMPARE(page.ListViewOrders->model()->rowCount(), 1);
+    QCOMPARE(m_boxes->requests().first().buttons, MessageButtons(MessageButton::OK));
+    QCOMPARE(listedIds(), QStringList{QString::number(found)});
+    QVERIFY(m_dialogs->errorTexts().isEmpty());
 }
 
 void TestOrdersPage::deleteOrderAsksAndDropsItsLines()
@@ -753,16 +752,39 @@ void TestOrdersPage::longListsShowProgress()
 
 void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines_data()
 {
+    // The order (quantity 2) gets, one after the other:
+    //   item 5: 3 x 14.49 at 27 %, 10 % off: net 434700 - 43470 = 391230 ten-thousandths,
+    //           gross 391230 x 1.27 = 496862.1, rounded 496862 (the worked example of the pricing rules);
+    //   item 6: 40 x 0.20 at 5 %: net 80000, gross 84000;
+    //   item 7: 1 x 12.50 at 27 %, 15 % off: net 125000 - 18750 = 106250, gross 134937.5.
+    // The gross total rounds its running sum after each line, halves to even:
+    //   three lines: 496862 + 84000 + 134937.5 = 715799.5 -> 715800; net 577480;
+    //   item 6 becomes 55 x 0.25: net 137500, gross 144375;
+    //     496862 + 144375 + 134937.5 = 776174.5 -> 776174; net 634980;
+    //   item 5 deleted: 144375 + 134937.5 = 279312.5 -> 279312; net 243750.
+    // Each total is then doubled for the order quantity.
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QStringList>("workedExample"); // one line of 3 x 14.49, 27 %, 10 % off; order quantity 2
-    QTest::newRow("en_US") << usLocale() << QStringList{u"USD 78.246"_s, u"USD 99.3724"_s};
-    QTest::newRow("hu_HU") << huLocale() << QStringList{u"USD 78,246"_s, u"USD 99,3724"_s};
+    QTest::addColumn<QStringList>("firstLine");
+    QTest::addColumn<QStringList>("threeLines");
+    QTest::addColumn<QStringList>("updated");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::newRow("en_US") << usLocale() << QStringList{u"USD 78.246"_s, u"USD 99.3724"_s}
+                           << QStringList{u"USD 115.496"_s, u"USD 143.16"_s}
+                           << QStringList{u"USD 126.996"_s, u"USD 155.2348"_s}
+                           << QStringList{u"USD 48.75"_s, u"USD 55.8624"_s};
+    QTest::newRow("hu_HU") << huLocale() << QStringList{u"USD 78,246"_s, u"USD 99,3724"_s}
+                           << QStringList{u"USD 115,496"_s, u"USD 143,16"_s}
+                           << QStringList{u"USD 126,996"_s, u"USD 155,2348"_s}
+                           << QStringList{u"USD 48,75"_s, u"USD 55,8624"_s};
 }
 
 void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines()
 {
     QFETCH(QLocale, locale);
-    QFETCH(QStringList, workedExample);
+    QFETCH(QStringList, firstLine);
+    QFETCH(QStringList, threeLines);
+    QFETCH(QStringList, updated);
+    QFETCH(QStringList, deleted);
     QLocale::setDefault(locale);
     const QDateTime taken(QDate(2024, 5, 6), QTime(9, 0));
     const qint32 id =
@@ -772,20 +794,16 @@ void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines()
     clickOrder(id);
     QCOMPARE(totalsShown(), (QStringList{u"USD 0"_s, u"USD 0"_s}));
 
-    QList<LineInput> lines{{5, 3, 14.49, 27, 10}};
-    enterLine(lines.last());
+    enterLine({5, 3, 14.49, 27, 10});
     QTest::mouseClick(page.ToolButton12, Qt::LeftButton);
-    QCOMPARE(totalsShown(), workedExample);
-    QCOMPARE(totalsShown(), expectedTotals(lines, 2, locale));
+    QCOMPARE(totalsShown(), firstLine);
 
-    lines.append({6, 40, 0.2, 5, 0});
-    enterLine(lines.last());
+    enterLine({6, 40, 0.2, 5, 0});
     QTest::mouseClick(page.ToolButton12, Qt::LeftButton);
-    lines.append({7, 1, 12.5, 27, 15});
-    enterLine(lines.last());
+    enterLine({7, 1, 12.5, 27, 15});
     QTest::mouseClick(page.ToolButton12, Qt::LeftButton);
     QCOMPARE(page.ListViewOrderDetails->model()->rowCount(), 3);
-    QCOMPARE(totalsShown(), expectedTotals(lines, 2, locale));
+    QCOMPARE(totalsShown(), threeLines);
     QCOMPARE(page.ListViewOrderDetails->selectedRow(), -1);
 
     // Update: the print line gets 55 sheets at 0.25.
@@ -793,9 +811,8 @@ void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines()
     page.SpinEditCustomersOrderDetailsQuantity->setValue(55);
     page.EditOrderDetailsItemPrice->setText(FormatFloatGeneral(0.25, locale));
     QTest::mouseClick(page.ToolButton8, Qt::LeftButton);
-    lines[1] = {6, 55, 0.25, 5, 0};
     QCOMPARE(m_dialogs->noticeTexts().last(), u"Successfully updated order detail: Print 10x15."_s);
-    QCOMPARE(totalsShown(), expectedTotals(lines, 2, locale));
+    QCOMPARE(totalsShown(), updated);
     QCOMPARE(page.ListViewOrderDetails->text(page.ListViewOrderDetails->selectedRow(), OrderDetailsType), u"6"_s);
 
     // Delete: the totals follow at once.
@@ -804,8 +821,7 @@ void TestOrdersPage::totalsFollowAddUpdateAndDeleteOfLines()
     page.MenuItemOrdersDetailsDelete->trigger();
     QCOMPARE(m_boxes->texts(), (QStringList{u"Really list all orders?"_s, u"Really delete order item: Album 13x18?"_s,
                                             u"Successfully deleted order item: Album 13x18"_s}));
-    lines.removeFirst();
-    QCOMPARE(totalsShown(), expectedTotals(lines, 2, locale));
+    QCOMPARE(totalsShown(), deleted);
     QCOMPARE(storedLines(id).size(), 2);
     QCOMPARE(page.ListViewOrderDetails->model()->rowCount(), 2);
     QVERIFY(m_dialogs->errorTexts().isEmpty());

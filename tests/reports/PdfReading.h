@@ -57,12 +57,28 @@ inline QSizeF PageSizePoints(const QString &pdf)
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
-// The document's title, as pdfinfo reports it.
-inline QString DocumentTitle(const QString &pdf)
+// One entry of the document's information ("Title", "Creator"), as pdfinfo
+// reports it.
+inline QString DocumentInfo(const QString &pdf, const QString &entry)
 {
     const QString info = QString::fromUtf8(Poppler(QStringLiteral("pdfinfo"), {pdf}));
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Title:\\s+([^\\n]*)")).match(info);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^") + entry + QStringLiteral(":\\s+([^\\n]*)"),
+                           QRegularExpression::MultilineOption)
+            .match(info);
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+// The document's title.
+inline QString DocumentTitle(const QString &pdf)
+{
+    return DocumentInfo(pdf, QStringLiteral("Title"));
+}
+
+// The program that made the document.
+inline QString DocumentCreator(const QString &pdf)
+{
+    return DocumentInfo(pdf, QStringLiteral("Creator"));
 }
 
 // Every page's text, trimmed, one entry per page.

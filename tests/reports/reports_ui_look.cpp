@@ -9,6 +9,8 @@
 #include "money/NumberFormat.h"
 #include "reports/ui/ChartsPage.h"
 #include "reports/ui/OutputOptions.h"
+#include "shell/DialogSuccess.h"
+#include "shell/ModalDialogs.h"
 #include "reports/ui/ReportingPage.h"
 
 #include <QApplication>
@@ -129,6 +131,18 @@ void LookAtPages(const QString &folder)
     printer.setPageOrientation(QPageLayout::Landscape);
     std::printf("chart.pdf: %s\n", charts.printChart(printer) ? "written" : "failed");
 
+    // One month: a label for every third day.
+    charts.DateTimePickerChartsIntervalEnd->setDate(QDate(2024, 3, 31));
+    charts.ButtonChartsGenerate->click();
+    // The chart deletes the earlier chart's pieces once the event loop runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QPrinter monthPrinter(QPrinter::HighResolution);
+    monthPrinter.setOutputFormat(QPrinter::PdfFormat);
+    monthPrinter.setOutputFileName(folder + QStringLiteral("/chart-month.pdf"));
+    monthPrinter.setPageOrientation(QPageLayout::Landscape);
+    std::printf("chart-month.pdf: %s\n", charts.printChart(monthPrinter) ? "written" : "failed");
+
     charts.CheckBoxChartsInterval->setChecked(false);
     charts.RadioButtonChartsExpenditureItems->click();
     charts.ButtonChartsGenerate->click();
@@ -146,7 +160,7 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
 
     ReportOutputChoice choice;
-    choice.fileName = QDir::homePath() + QStringLiteral("/Rave Report.pdf");
+    choice.fileName = QDir::homePath() + QStringLiteral("/Invoice of order 12.pdf");
     TFormOutputOptions withoutPrinter(ReportPrinters::installed(), choice);
     Save(withoutPrinter, folder + QStringLiteral("/output-options-no-printer.png"));
 
@@ -155,6 +169,26 @@ int main(int argc, char **argv)
     printers.defaultName = printers.names.last();
     TFormOutputOptions withPrinters(printers, choice);
     Save(withPrinters, folder + QStringLiteral("/output-options-printers.png"));
+
+    // An invoice: its two copies are drawn by the printout, and offered for
+    // the preview too.
+    TFormOutputOptions invoice(ReportPrinters{}, [&] {
+        ReportOutputChoice copies = choice;
+        copies.destination = ReportOutputChoice::Destination::Preview;
+        copies.copies = 2;
+        return copies;
+    }());
+    invoice.setCopiesDrawnByReport(true);
+    Save(invoice, folder + QStringLiteral("/output-options-invoice.png"));
+
+    ModalDialogs::setHandler([&](const ModalDialogRequest &request) {
+        Save(*request.dialog, folder + QStringLiteral("/file-saved-notice.png"));
+        request.dialog->hide();
+        return int(QDialog::Accepted);
+    });
+    ShowFileSavedNotice(QStringLiteral("The PDF file was saved:"),
+                        QDir::homePath() + QStringLiteral("/Documents/Invoices/Invoice of order 12.pdf"));
+    ModalDialogs::setHandler({});
 
     TFormReportStatus status;
     status.generating(12);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +119,8 @@ private Q_SLOTS:
 
     void printRecordsANormalInvoiceAndPrintsEveryCopy_data();
     void printRecordsANormalInvoiceAndPrintsEveryCopy();
+    void outputOptionsShowTheCopiesOfTheSettings_data();
+    void outputOptionsShowTheCopiesOfTheSettings();
     void everyPrintRecordsItsOwnNormalInvoice();
     void stornoPrintsMinusSignsAndTheCancelledNumber_data();
     void stornoPrintsMinusSignsAndTheCancelledNumber();
@@ -217,6 +220,67 @@ void TestInvoicePrinting::printRecordsANormalInvoiceAndPrintsEveryCopy()
     QVERIFY(!first.contains(secondCopyLine));
     QVERIFY2(second.contains(secondCopyLine), qPrintable(second));
     QVERIFY(second.contains(u"INV-1"_s));
+
+    // The footer: the program and its version, then its home page, the help
+    // page installed with it.
+    const QString footer = u"Page generated with Kalvora version "_s + QString::fromUtf8(KALVORA_VERSION_TEXT);
+    const QStringList lines = first.split(u'\n');
+    const qsizetype footerLine = lines.indexOf(QRegularExpression(u"^\\s*"_s + QRegularExpression::escape(footer)));
+    QVERIFY2(footerLine >= 0, qPrintable(first));
+    const QString homePage = lines.value(footerLine + 1).trimmed();
+    QVERIFY2(homePage.startsWith(u"file:///"_s) && homePage.endsWith(u"/Help/index.html"_s), qPrintable(homePage));
+
+    // The file is titled after the invoice, and made by the program.
+    QCOMPARE(pdfreading::DocumentTitle(m_pdf), u"Invoice INV-1"_s);
+    QCOMPARE(pdfreading::DocumentCreator(m_pdf), u"Kalvora "_s + QString::fromUtf8(KALVORA_VERSION_TEXT));
+}
+
+void TestInvoicePrinting::outputOptionsShowTheCopiesOfTheSettings_data()
+{
+    QTest::addColumn<int>("settingsCopies");
+    QTest::addColumn<int>("chosen"); // typed into the copies box; 0 leaves it
+    QTest::addColumn<QStringList>("copyLines"); // one per page
+    QTest::newRow("two, as set") << 2 << 0 << QStringList{u"Original, copy 1 of 2"_s, u"Copy 2 of 2"_s};
+    QTest::newRow("three, as set")
+        << 3 << 0 << QStringList{u"Original, copy 1 of 3"_s, u"Copy 2 of 3"_s, u"Copy 3 of 3"_s};
+    QTest::newRow("two set, one chosen") << 2 << 1 << QStringList{u"Original, copy 1 of 1"_s};
+}
+
+void TestInvoicePrinting::outputOptionsShowTheCopiesOfTheSettings()
+{
+    QFETCH(int, settingsCopies);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, copyLines);
+    m_studio->settings.setPrintingCopies(settingsCopies);
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    int shown = 0;
+    bool enabled = false;
+    dialogs.expect<TFormOutputOptions>([&](TFormOutputOptions &options) {
+        shown = options.SpinEditCopies->value();
+        enabled = options.SpinEditCopies->isEnabled();
+        options.RadioButtonFile->click();
+        options.EditFileName->setText(m_pdf);
+        if (chosen > 0) {
+            options.SpinEditCopies->selectAll();
+            QTest::keyClicks(options.SpinEditCopies, QString::number(chosen));
+        }
+        QTest::mouseClick(options.ButtonOK, Qt::LeftButton);
+        return options.result();
+    });
+    const InvoicePrintOutcome outcome = m_run->printNormalInvoice(nullptr, m_studio->orderId);
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(outcome.status, ReportOutputResult::Status::Saved);
+    QCOMPARE(shown, settingsCopies);
+    QVERIFY(enabled);
+    QCOMPARE(pdfreading::PageCount(m_pdf), copyLines.size());
+    for (int page = 1; page <= copyLines.size(); ++page) {
+        const QString text = PlainPageText(m_pdf, page);
+        QVERIFY2(text.contains(copyLines.at(page - 1)), qPrintable(text));
+        QVERIFY(text.contains(u"INV-1"_s));
+    }
+    QCOMPARE(boxes.texts(), QStringList{});
+    QCOMPARE(dialogs.noticeTexts(), QStringList{u"The PDF file was saved:\n"_s + m_pdf});
 }
 
 void TestInvoicePrinting::everyPrintRecordsItsOwnNormalInvoice()
@@ -271,6 +335,7 @@ void TestInvoicePrinting::stornoPrintsMinusSignsAndTheCancelledNumber()
     const QString page = PlainPageText(m_pdf, 1);
     for (const QString &text : texts)
         QVERIFY2(page.contains(text), qPrintable(text + u" missing in:\n"_s + page));
+    QCOMPARE(pdfreading::DocumentTitle(m_pdf), u"Storno invoice INV-2"_s);
     QVERIFY(!InvoicesStore(m_studio->settings).DatabaseOrderInvoicing(m_studio->orderId).isActivelyInvoiced());
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 using namespace reportstest;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -56,14 +57,6 @@ double LineHeight8()
     ReportEngine engine(canvas);
     engine.setFont(QStringLiteral("Tahoma"), 8);
     return engine.lineHeight();
-}
-
-Money Sum(const TVATList &list, Money TVATItem::*field)
-{
-    Money sum;
-    for (const TVATItem &item : list)
-        sum += item.*field;
-    return sum;
 }
 
 OrderPrintoutData Hungarian(OrderPrintoutData data)
@@ -147,57 +140,60 @@ void TestOrderPrintout::linesPrintTheirPricedCells()
 
 void TestOrderPrintout::totalsAndVATSummaryAddUp_data()
 {
+    // The small order, per line, in ten-thousandths of its discounted cells:
+    //   Portrait session 3 x 14.49 at 27 %, 10 % off: net 391230, VAT 105632.1 -> 105632,
+    //                                                 gross 496862.1 -> 496862;
+    //   Album 1 x 20 at 5 %: net 200000, VAT 10000, gross 210000.
+    // The totals and the summary are these sums times the order quantity.
     QTest::addColumn<OrderPrintoutData>("data");
-    QTest::addColumn<QStringList>("printedRates");
-    const QStringList rates{QStringLiteral("27 %"), QStringLiteral("5 %")};
-    QTest::newRow("small order") << SmallOrder() << rates;
+    QTest::addColumn<QList<QStringList>>("summary"); // the VAT summary's rows: rate, base, VAT
+    QTest::addColumn<QStringList>("totals"); // net, VAT and gross as printed
 
+    // Quantity 2: net 2 x 591230, VAT 2 x 115632, gross 2 x 706862.
+    const QList<QStringList> small{{u"27 %"_s, u"78.246"_s, u"21.1264"_s}, {u"5 %"_s, u"40"_s, u"2"_s}};
+    const QStringList smallTotals{u"118.246 USD"_s, u"23.1264 USD"_s, u"141.3724 USD"_s};
+    QTest::newRow("small order") << SmallOrder() << small << smallTotals;
+
+    // Frame 2 x 12.50 at 12 %, a rate the settings lack: net 250000, VAT 30000, gross 280000.
     OrderPrintoutData missingRate = SmallOrder();
-    missingRate.lines.append({QStringLiteral("Frame"), QStringLiteral("3"), QStringLiteral("pcs"), 2,
-                              Money::fromTenThousandths(125000), 12, 0.0, QString()});
+    missingRate.lines.append({u"Frame"_s, u"3"_s, u"pcs"_s, 2, Money::fromTenThousandths(125000), 12, 0.0, QString()});
     QTest::newRow("a line's rate that the settings lack")
-        << missingRate << QStringList{QStringLiteral("27 %"), QStringLiteral("5 %"), QStringLiteral("12 %")};
+        << missingRate << (small + QList<QStringList>{{u"12 %"_s, u"50"_s, u"6"_s}})
+        << QStringList{u"168.246 USD"_s, u"29.1264 USD"_s, u"197.3724 USD"_s};
 
     OrderPrintoutData noSettings = SmallOrder();
-    noSettings.vatRates = {QStringLiteral("abc")};
-    QTest::newRow("no usable rates in the settings") << noSettings << rates;
+    noSettings.vatRates = {u"abc"_s};
+    QTest::newRow("no usable rates in the settings") << noSettings << small << smallTotals;
 
+    // Quantity 3, signed minus: net 3 x 591230, VAT 3 x 115632, gross 3 x 706862.
     OrderPrintoutData storno = SmallOrder();
     storno.PrintingInvoiceIsStorno = true;
     storno.order.Quantity = 3;
-    QTest::newRow("cancellation of quantity 3") << storno << rates;
+    QTest::newRow("cancellation of quantity 3")
+        << storno
+        << QList<QStringList>{{u"27 %"_s, u"-117.369"_s, u"-31.6896"_s}, {u"5 %"_s, u"-60"_s, u"-3"_s}}
+        << QStringList{u"-177.369 USD"_s, u"-34.6896 USD"_s, u"-212.0586 USD"_s};
 
     OrderPrintoutData noLines = SmallOrder();
     noLines.lines.clear();
-    QTest::newRow("no lines") << noLines << QStringList{};
+    QTest::newRow("no lines") << noLines << QList<QStringList>{} << QStringList{u"0 USD"_s, u"0 USD"_s, u"0 USD"_s};
 }
 
 void TestOrderPrintout::totalsAndVATSummaryAddUp()
 {
     QFETCH(OrderPrintoutData, data);
-    QFETCH(QStringList, printedRates);
-    const OrderPrintout printout(data);
-    const OrderPrintoutFigures &figures = printout.figures();
-    const int sign = data.PrintingInvoiceIsStorno ? -1 : 1;
-    const Money base = Sum(figures.vatSummary, &TVATItem::VATBase);
-    const Money value = Sum(figures.vatSummary, &TVATItem::VATValue);
-    QCOMPARE(sign < 0 ? -base : base, figures.net);
-    QCOMPARE(sign < 0 ? -value : value, figures.vat);
-    QVERIFY(std::llabs((figures.net + figures.vat - figures.gross).tenThousandths()) <= data.lines.size()
-                * std::abs(data.order.Quantity));
-
+    QFETCH(QList<QStringList>, summary);
+    QFETCH(QStringList, totals);
     const RecordingReportCanvas canvas = PrintAll(data);
-    QStringList rates;
-    for (const ReportItem &item : canvas.textsContaining(QStringLiteral(" %"))) {
-        if (item.page == 1 && item.left() < 0.5)
-            rates.append(item.text);
+    QList<QStringList> rows;
+    for (const ReportItem &item : canvas.textsContaining(u" %"_s)) {
+        if (item.page == 1 && item.left() < 0.5 && item.text != u"VAT %"_s)
+            rows.append(canvas.lineTexts(item.page, item.baseline));
     }
-    rates.removeAll(QStringLiteral("VAT %"));
-    QCOMPARE(rates, printedRates);
-    const QLocale &locale = data.locale;
-    QCOMPARE(LineOf(canvas, QStringLiteral("Net total:")).value(1), figures.net.toString(locale) + QStringLiteral(" USD"));
-    QCOMPARE(LineOf(canvas, QStringLiteral("VAT total:")).value(1), figures.vat.toString(locale) + QStringLiteral(" USD"));
-    QCOMPARE(LineOf(canvas, QStringLiteral("Gross total:")).value(1), figures.gross.toString(locale) + QStringLiteral(" USD"));
+    QCOMPARE(rows, summary);
+    QCOMPARE(LineOf(canvas, u"Net total:"_s).value(1), totals.at(0));
+    QCOMPARE(LineOf(canvas, u"VAT total:"_s).value(1), totals.at(1));
+    QCOMPARE(LineOf(canvas, u"Gross total:"_s).value(1), totals.at(2));
 }
 
 void TestOrderPrintout::amountInWords_data()

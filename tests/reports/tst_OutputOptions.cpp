@@ -7,6 +7,7 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportPages.h"
 #include "reports/ui/OutputOptions.h"
+#include "shell/NoticeDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,6 +90,10 @@ private Q_SLOTS:
     void pageSequence();
     void pdfFileHoldsTheCopiesInOrder_data();
     void pdfFileHoldsTheCopiesInOrder();
+    void savedFileIsNamedAndOpensFromTheNotice_data();
+    void savedFileIsNamedAndOpensFromTheNotice();
+    void reportThatDrawsItsCopiesGetsTheCopiesShown_data();
+    void reportThatDrawsItsCopiesGetsTheCopiesShown();
     void withoutPrinterOffersPreviewAndFileAndSaysWhy();
     void printersAreOfferedWhenInstalled();
     void fileDestinationNeedsAName();
@@ -168,14 +173,134 @@ void TestOutputOptions::pdfFileHoldsTheCopiesInOrder()
     const QString pdf = file(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".pdf"_s);
     ScriptedDialogs dialogs;
     dialogs.expect<TFormOutputOptions>(SaveAs(pdf, copies, collate, duplex));
-    const ReportOutputResult result = RunReportWithOutputOptions(nullptr, SampleReport(pages), {}, NoPrinters());
+    ReportOutputJob job;
+    job.title = [] { return u"Sample report"_s; };
+    const ReportOutputResult result = RunReportWithOutputOptions(nullptr, SampleReport(pages), job, NoPrinters());
     QCOMPARE(int(result.status), int(ReportOutputResult::Status::Saved));
     QVERIFY(result.delivered());
     QCOMPARE(result.pages, pages);
     QCOMPARE(result.choice.fileName, pdf);
     QCOMPARE(PageTexts(pdf), expected);
-    QCOMPARE(DocumentTitle(pdf), u"Rave Report"_s); // the print job's title
+    QCOMPARE(DocumentTitle(pdf), u"Sample report"_s);
+    QCOMPARE(DocumentCreator(pdf), u"Kalvora "_s + QString::fromUtf8(KALVORA_VERSION_TEXT));
     QVERIFY(dialogs.unexpected().isEmpty());
+}
+
+void TestOutputOptions::savedFileIsNamedAndOpensFromTheNotice_data()
+{
+    QTest::addColumn<bool>("open"); // "Open" pressed in the notice, else "OK"
+    QTest::addColumn<bool>("desktopOpensIt");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("OK") << false << true << QStringList{};
+    QTest::newRow("Open") << true << true << QStringList{};
+    QTest::newRow("Open, no program for the file") << true << false << QStringList{u"could not be opened"_s};
+}
+
+void TestOutputOptions::savedFileIsNamedAndOpensFromTheNotice()
+{
+    QFETCH(bool, open);
+    QFETCH(bool, desktopOpensIt);
+    QFETCH(QStringList, errors);
+    const QString pdf = file(u"March report.pdf"_s);
+    ScriptedDesktop desktop;
+    desktop.setDefaultAnswer(desktopOpensIt);
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    dialogs.expect<TFormOutputOptions>(SaveAs(pdf));
+    QString notice;
+    dialogs.expect<TFormDialogSuccess>([&](TFormDialogSuccess &dialog) {
+        notice = dialog.LabelInformationString->text();
+        [&] {
+            QVERIFY(dialog.ButtonOpenFile->isVisible());
+            QVERIFY(!dialog.CheckBoxDoNotShowAgain->isVisible());
+        }();
+        QTest::mouseClick(open ? dialog.ButtonOpenFile : dialog.ButtonOK, Qt::LeftButton);
+        return dialog.result();
+    });
+    const ReportOutputResult result = RunReportWithOutputOptions(nullptr, SampleReport(1), {}, NoPrinters());
+    QCOMPARE(int(result.status), int(ReportOutputResult::Status::Saved));
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(notice, u"The PDF file was saved:\n"_s + pdf);
+    QCOMPARE(desktop.urls(), open ? QList<QUrl>{QUrl::fromLocalFile(pdf)} : QList<QUrl>{});
+    QCOMPARE(boxes.texts().size(), errors.size());
+    for (int i = 0; i < errors.size(); ++i)
+        QVERIFY2(boxes.texts().at(i).contains(errors.at(i)), qPrintable(boxes.texts().at(i)));
+
+    // A later success notice is the plain one again.
+    QVERIFY(FormDialogSuccess);
+    QVERIFY(FormDialogSuccess->ButtonOpenFile->isHidden());
+    QVERIFY(!FormDialogSuccess->CheckBoxDoNotShowAgain->isHidden());
+}
+
+void TestOutputOptions::reportThatDrawsItsCopiesGetsTheCopiesShown_data()
+{
+    QTest::addColumn<bool>("toFile"); // else the preview
+    QTest::addColumn<int>("chosen"); // the copies set in the dialog, 0 to leave them
+    QTest::addColumn<QStringList>("pages");
+    QTest::newRow("file, as offered") << true << 0 << QStringList{u"Copy 1 of 2"_s, u"Copy 2 of 2"_s};
+    QTest::newRow("file, three chosen")
+        << true << 3 << QStringList{u"Copy 1 of 3"_s, u"Copy 2 of 3"_s, u"Copy 3 of 3"_s};
+    QTest::newRow("preview, as offered") << false << 0 << QStringList{u"Copy 1 of 2"_s, u"Copy 2 of 2"_s};
+}
+
+void TestOutputOptions::reportThatDrawsItsCopiesGetsTheCopiesShown()
+{
+    QFETCH(bool, toFile);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, pages);
+    const QString pdf = file(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".pdf"_s);
+    // What the preview window would show, put into a file.
+    PrintDialogs::setHandler([&](const PrintDialogRequest &request) {
+        request.printer->setOutputFormat(QPrinter::PdfFormat);
+        request.printer->setOutputFileName(pdf);
+        request.paint(*request.printer);
+        return false;
+    });
+    int told = 0;
+    ReportOutputJob job;
+    job.copies = 2;
+    job.drawCopies = [&](int copies) { told = copies; };
+    // Each copy a page of its own, marked as the report's copies are.
+    const ReportFunction report = [&](ReportEngine &engine) {
+        for (int copy = 1; copy <= told; ++copy) {
+            if (copy > 1)
+                engine.newPage();
+            engine.setFont(u"Tahoma"_s, 12);
+            engine.setLineTop(1.0);
+            engine.printLeft(u"Copy %1 of %2"_s.arg(copy).arg(told), 1.0);
+        }
+    };
+    ScriptedDialogs dialogs;
+    dialogs.expect<TFormOutputOptions>([&](TFormOutputOptions &dialog) {
+        // In the preview too the copies are shown and apply; each copy is
+        // whole.
+        dialog.RadioButtonPreview->click();
+        [&] {
+            QCOMPARE(dialog.SpinEditCopies->value(), 2);
+            QVERIFY(dialog.SpinEditCopies->isEnabled());
+            QVERIFY(dialog.CheckBoxCollate->isChecked());
+            QVERIFY(!dialog.CheckBoxCollate->isEnabled());
+        }();
+        if (toFile) {
+            dialog.RadioButtonFile->click();
+            dialog.EditFileName->setText(pdf);
+            [&] { QCOMPARE(dialog.SpinEditCopies->value(), 2); }();
+        }
+        if (chosen > 0) {
+            dialog.SpinEditCopies->selectAll();
+            QTest::keyClicks(dialog.SpinEditCopies, QString::number(chosen));
+        }
+        QTest::mouseClick(dialog.ButtonOK, Qt::LeftButton);
+        return dialog.result();
+    });
+    const ReportOutputResult result = RunReportWithOutputOptions(nullptr, report, job, NoPrinters());
+    PrintDialogs::setHandler({});
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(int(result.status),
+             int(toFile ? ReportOutputResult::Status::Saved : ReportOutputResult::Status::Previewed));
+    QCOMPARE(told, int(pages.size()));
+    // The copies are in the report's pages: they go out once.
+    QCOMPARE(PageTexts(pdf), pages);
 }
 
 void TestOutputOptions::withoutPrinterOffersPreviewAndFileAndSaysWhy()

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void chartKeepsItsTitleWhenNothingIsFound();
     void chartRefusesAnEndBeforeTheStart();
     void chartPrintWithoutPrinterOffersPdf();
+    void printedChartKeepsEveryDayLabelWhole_data();
+    void printedChartKeepsEveryDayLabelWhole();
     void chartPrintNeedsAChart();
     void chartSurvivesAMissingLinesTable();
     void chartTodaySetsOnlyTheEnd();
@@ -140,6 +142,7 @@ void TestReportsPages::initTestCase()
 
 void TestReportsPages::init()
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_db = std::make_unique<ReportsDatabase>();
     FillStudio(*m_db);
 }
@@ -208,15 +211,23 @@ void TestReportsPages::reportingIntervalIsWholeDays()
 void TestReportsPages::reportingRefusesAnEndBeforeTheStart()
 {
     ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
     auto page = makePage<ReportingPage>();
     page->ButtonGenerateReport->click();
-    const Rows before = ListRows(page->ListViewReporting);
+    QCOMPARE(ListRows(page->ListViewReporting).value(0).value(0), u"Portrait session"_s);
+    // Another report over an interval that ends before it starts: the
+    // ordered items must not stay under the new choice.
+    page->RadioButtonReportingExpenditureItems->click();
     setInterval(page->CheckBoxReprtingInterval, page->DateTimePickerReportingIntervalStartDate,
                 page->DateTimePickerReportingIntervalEndDate, QDate(2024, 3, 12), QDate(2024, 3, 10));
     page->ButtonGenerateReport->click();
-    QCOMPARE(boxes.lastText(), u"The interval ends (3/10/2024) before it starts (3/12/2024). Please choose an end "
-                               u"date on or after the start date."_s);
-    QCOMPARE(ListRows(page->ListViewReporting), before);
+    QCOMPARE(boxes.texts(), QStringList{u"The interval ends (3/10/2024) before it starts (3/12/2024). Please choose "
+                                        u"an end date on or after the start date."_s});
+    QCOMPARE(ListRows(page->ListViewReporting), Rows{});
+    QVERIFY(!page->generatedReport());
+    page->ToolButtonReportingPrint->click();
+    QCOMPARE(boxes.lastText(), u"Please generate a report first!"_s);
+    QVERIFY(dialogs.shown().isEmpty());
 }
 
 void TestReportsPages::reportingIntervalButtons()
@@ -262,6 +273,9 @@ void TestReportsPages::reportPrintsAsGenerated()
     QVERIFY(text.contains(QRegularExpression(u"Album +1 +2 +2"_s)));
     QVERIFY(text.contains(QRegularExpression(u"Sum Total +3 +USD 19 +USD 19"_s)));
     QVERIFY(!text.contains(u"Expenditure"_s));
+    QCOMPARE(DocumentTitle(pdf), u"Ordered items 10 Mar 2024 \u2013 12 Mar 2024"_s);
+    QCOMPARE(DocumentCreator(pdf), u"Kalvora "_s + QString::fromUtf8(KALVORA_VERSION_TEXT));
+    QCOMPARE(dialogs.noticeTexts(), QStringList{u"The PDF file was saved:\n"_s + pdf});
 }
 
 void TestReportsPages::reportPrintNeedsAReport()
@@ -404,20 +418,63 @@ void TestReportsPages::chartPrintWithoutPrinterOffersPdf()
         QVERIFY(boxes.lastText().contains(u"save the chart as a PDF file instead?"_s));
         QVERIFY(files.requests().isEmpty());
     }
-    // Yes: a landscape PDF of the chart.
+    // Yes: a landscape PDF of the chart, titled as the chart; the user is
+    // told where it went.
     const QString pdf = m_folder.filePath(u"chart.pdf"_s);
     ScriptedMessageBoxes boxes;
     boxes.setNextAnswer(MessageButton::Yes);
     ScriptedFileDialogs files;
     files.setNextAnswer({pdf});
+    ScriptedDialogs dialogs;
     page->ToolButtonChartsPrint->click();
     QCOMPARE(boxes.requests().size(), 1);
     QVERIFY(QFile::exists(pdf));
+    QCOMPARE(dialogs.noticeTexts(), QStringList{u"The PDF file was saved:\n"_s + pdf});
+    QCOMPARE(DocumentTitle(pdf), u"Ordered Items 3/9/2024 - 3/13/2024 Status: All"_s);
+    QCOMPARE(DocumentCreator(pdf), u"Kalvora "_s + QString::fromUtf8(KALVORA_VERSION_TEXT));
     const QSizeF size = PageSizePoints(pdf);
     QVERIFY2(size.width() > size.height(), "the chart page is landscape");
     const QString text = PageText(pdf, 1);
     QVERIFY2(text.contains(u"Ordered Items 3/9/2024 - 3/13/2024 Status: All"_s), qPrintable(text));
     QVERIFY(text.contains(u"3/11/2024"_s));
+}
+
+void TestReportsPages::printedChartKeepsEveryDayLabelWhole_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDate>("last"); // the interval runs from 1 March 2024
+    QTest::newRow("en_US, two months") << QLocale(QLocale::English, QLocale::UnitedStates) << QDate(2024, 4, 30);
+    QTest::newRow("en_US, one month") << QLocale(QLocale::English, QLocale::UnitedStates) << QDate(2024, 3, 31);
+    QTest::newRow("hu_HU, two months") << QLocale(QLocale::Hungarian, QLocale::Hungary) << QDate(2024, 4, 30);
+    QTest::newRow("de_DE, eleven days") << QLocale(QLocale::German, QLocale::Germany) << QDate(2024, 3, 11);
+}
+
+void TestReportsPages::printedChartKeepsEveryDayLabelWhole()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a default printer");
+    QFETCH(QLocale, locale);
+    QFETCH(QDate, last);
+    QLocale::setDefault(locale);
+    auto page = makePage<ChartsPage>();
+    page->resize(1004, 640);
+    setInterval(page->CheckBoxChartsInterval, page->DateTimePickerChartsIntervalStart,
+                page->DateTimePickerChartsIntervalEnd, QDate(2024, 3, 1), last);
+    page->ButtonChartsGenerate->click();
+    const QStringList labels = page->dayAxis()->categoriesLabels();
+    QVERIFY(labels.size() >= 9);
+
+    const QString pdf = m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".pdf"_s);
+    ScriptedMessageBoxes boxes;
+    boxes.setNextAnswer(MessageButton::Yes);
+    ScriptedFileDialogs files;
+    files.setNextAnswer({pdf});
+    ScriptedDialogs dialogs;
+    page->ToolButtonChartsPrint->click();
+    const QString text = PageText(pdf, 1);
+    QVERIFY2(!text.contains(u"\u2026"_s) && !text.contains(u"..."_s), qPrintable(text));
+    for (const QString &label : labels)
+        QVERIFY2(text.contains(label), qPrintable(label + u" missing in:\n"_s + text));
 }
 
 void TestReportsPages::chartPrintNeedsAChart()

@@ -8,6 +8,7 @@
 #include "money/NumberFormat.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
+#include "shell/DialogSuccess.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/Named.h"
@@ -50,6 +51,9 @@ const QColor GradientEnd(255, 224, 224);
 // its texts keep a readable size on paper.
 constexpr double PrintLayoutWidth = 900;
 constexpr double PrintMargin = 0.05;
+// Room beside each day label on the axis (its padding on both sides and a
+// little more), in the chart's pixels.
+constexpr double DayLabelRoom = 16;
 
 // An area series filled down to 0 with the red gradient, without marks,
 // point symbols or a legend entry.
@@ -320,13 +324,42 @@ void ChartsPage::labelVisibleDays()
     m_labelling = false;
 }
 
+double ChartsPage::widestDayLabel() const
+{
+    if (!m_dayAxis)
+        return 0;
+    const QFontMetricsF metrics(m_dayAxis->labelsFont());
+    double widest = 0;
+    for (const QString &label : m_dayAxis->categoriesLabels())
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    return widest;
+}
+
 void ChartsPage::renderChart(QPainter &painter, const QRectF &target)
 {
     QChart *chart = Chart->chart();
     const QSizeF shown = chart->size();
-    const QSizeF laidOut(PrintLayoutWidth, PrintLayoutWidth * target.height() / target.width());
-    chart->resize(laidOut);
-    chart->layout()->activate();
+    const double aspect = target.height() / target.width();
+    const auto layOut = [&](double width) {
+        chart->resize(QSizeF(width, width * aspect));
+        chart->layout()->activate();
+    };
+    double width = PrintLayoutWidth;
+    layOut(width);
+    // The day axis gives each label an equal share of the plot's width (one
+    // share more than there are labels) and cuts a label that is wider than
+    // its share: lay the chart out wider, so that its texts come out smaller
+    // on paper, until every label fits whole.
+    const int labels = m_dayAxis ? int(m_dayAxis->categoriesLabels().size()) : 0;
+    if (labels > 0) {
+        const double share = widestDayLabel() + DayLabelRoom;
+        const double missing = (labels + 1) * share - chart->plotArea().width();
+        if (missing > 0) {
+            width += missing;
+            layOut(width);
+        }
+    }
+    const QSizeF laidOut = chart->size();
     Chart->scene()->render(&painter, target, QRectF(chart->pos(), laidOut), Qt::IgnoreAspectRatio);
     chart->resize(shown);
     chart->layout()->activate();
@@ -363,7 +396,7 @@ void ChartsPage::ToolButtonChartsPrintClick()
         return;
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);
-    printer.setDocName(ReportJobTitle);
+    SetReportDocumentInfo(printer, Chart->chart()->title());
     printer.setPageOrientation(QPageLayout::Landscape);
     if (!printChart(printer)) {
         MessageBox::error(this, u"The chart could not be sent to the printer \""_s + printerInfo.printerName()
@@ -388,10 +421,12 @@ bool ChartsPage::printToPdfInstead(const QString &reason)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    printer.setDocName(Chart->chart()->title());
+    SetReportDocumentInfo(printer, Chart->chart()->title());
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (printChart(printer))
+    if (printChart(printer)) {
+        ShowFileSavedNotice(u"The PDF file was saved:"_s, file);
         return true;
+    }
     MessageBox::error(this, u"The chart could not be written to the file \""_s + file
                                 + u"\". Please check that its folder exists and that you may write there."_s);
     return false;

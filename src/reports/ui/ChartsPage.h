@@ -73,6 +73,8 @@ private:
     bool ChartOrderedItems(const ChartRange &range);
     bool ChartExpenditureItems(const ChartRange &range);
     bool printToPdfInstead(const QString &reason);
+    // The width of the widest day label on the axis, in the chart's pixels.
+    double widestDayLabel() const;
 
     std::unique_ptr<DatabaseHolder> m_holder;
     QAreaSeries *m_series = nullptr;

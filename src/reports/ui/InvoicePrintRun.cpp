@@ -8,6 +8,9 @@
 #include "reports/InvoicePrintout.h"
 #include "shell/DialogError.h"
 #include "shell/MessageBox.h"
+#include "shell/ProgramFiles.h"
+
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +21,13 @@ namespace {
 struct IssueRefused {
     QString message;
 };
+
+// The product's home page printed under the footer: the help page that is
+// installed with the program.
+QString ProductHomePage()
+{
+    return QUrl::fromLocalFile(HelpPagePath()).toString();
+}
 
 } // namespace
 
@@ -88,8 +98,18 @@ InvoicePrintOutcome InvoicePrintRun::run(QWidget *parent, qint32 orderId, std::o
         }
         printout->printAllCopies(engine);
     };
+    gathered.data->productHomePage = ProductHomePage();
     ReportOutputJob job;
     job.fileName = u"Invoice of order "_s + QString::number(orderId) + u".pdf"_s;
+    job.copies = gathered.data->copies;
+    // Each copy says which of how many it is, so the printout draws them.
+    job.drawCopies = [&](int copies) { gathered.data->copies = copies; };
+    job.title = [&]() -> QString {
+        if (!outcome.issuedNumber)
+            return QString();
+        return (cancelledNumber ? u"Storno invoice "_s : u"Invoice "_s)
+            + m_settings.studioDetails().InvoiceNumberPrefix + QString::number(*outcome.issuedNumber);
+    };
     try {
         const ReportOutputResult result = m_printers ? RunReportWithOutputOptions(parent, report, job, *m_printers)
                                                      : RunReportWithOutputOptions(parent, report, job);

@@ -1,11 +1,13 @@
 #include "OutputOptions.h"
 
 #include "reports/ReportPages.h"
+#include "shell/DialogSuccess.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/ModalDialogs.h"
 #include "shell/Named.h"
 #include "shell/PrintDialogs.h"
+#include "shell/Version.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +32,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int MaximumCopies = 999;
+// A report that draws its copies takes as many as the printing setting allows.
+constexpr int MaximumCopiesDrawnByReport = 100;
 
 // What the output options remember between reports while the program runs.
 struct RememberedOutput {
@@ -207,11 +211,21 @@ void TFormOutputOptions::updateEnabled()
     const bool toFile = RadioButtonFile->isChecked();
     EditFileName->setEnabled(toFile);
     ButtonSelectFile->setEnabled(toFile);
-    // The preview shows the report once; copies are for the printer and the file.
-    const bool copiesApply = !RadioButtonPreview->isChecked();
+    // The preview shows the report once; copies are for the printer and the
+    // file, unless the report draws them itself.
+    const bool copiesApply = m_copiesDrawnByReport || !RadioButtonPreview->isChecked();
     SpinEditCopies->setEnabled(copiesApply);
-    CheckBoxCollate->setEnabled(copiesApply);
-    CheckBoxDuplex->setEnabled(copiesApply);
+    CheckBoxCollate->setEnabled(copiesApply && !m_copiesDrawnByReport);
+    CheckBoxDuplex->setEnabled(!RadioButtonPreview->isChecked());
+}
+
+void TFormOutputOptions::setCopiesDrawnByReport(bool drawnByReport)
+{
+    m_copiesDrawnByReport = drawnByReport;
+    SpinEditCopies->setMaximum(drawnByReport ? MaximumCopiesDrawnByReport : MaximumCopies);
+    if (drawnByReport)
+        CheckBoxCollate->setChecked(true);
+    updateEnabled();
 }
 
 void TFormOutputOptions::ButtonSelectFileClick()
@@ -316,7 +330,7 @@ ReportOutputChoice InitialChoice(const ReportOutputJob &job, const ReportPrinter
     choice.copies = qBound(1, job.copies, MaximumCopies);
     choice.collate = remembered.collate;
     choice.duplex = remembered.duplex;
-    QString fileName = job.fileName.isEmpty() ? job.jobTitle + u".pdf"_s : job.fileName;
+    QString fileName = job.fileName.isEmpty() ? u"Report.pdf"_s : job.fileName;
     if (QFileInfo(fileName).isRelative()) {
         const QString folder = remembered.folder.isEmpty() ? QDir::homePath() : remembered.folder;
         fileName = QDir(folder).filePath(fileName);
@@ -325,21 +339,21 @@ ReportOutputChoice InitialChoice(const ReportOutputJob &job, const ReportPrinter
     return choice;
 }
 
-void Remember(const ReportOutputChoice &choice)
+void Remember(const ReportOutputChoice &choice, bool copiesDrawnByReport)
 {
     RememberedOutput &remembered = Remembered();
     remembered.known = true;
     remembered.destination = choice.destination;
     if (choice.destination == ReportOutputChoice::Destination::File)
         remembered.folder = QFileInfo(choice.fileName).absolutePath();
-    remembered.collate = choice.collate;
+    // The collation of a report that draws its copies was not the user's.
+    if (!copiesDrawnByReport)
+        remembered.collate = choice.collate;
     remembered.duplex = choice.duplex;
 }
 
-void SetUpPrinter(QPrinter &printer, const ReportOutputChoice &choice, const ReportOutputJob &job)
+void SetUpPrinter(QPrinter &printer, const ReportOutputChoice &choice)
 {
-    printer.setDocName(job.jobTitle);
-    printer.setCreator(QCoreApplication::applicationName());
     if (choice.destination == ReportOutputChoice::Destination::File) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(choice.fileName);
@@ -387,7 +401,9 @@ ReportOutputResult PutOut(QWidget *parent, QPrinter &printer, const ReportPages 
 {
     const ReportOutputChoice &choice = result.choice;
     const bool toFile = choice.destination == ReportOutputChoice::Destination::File;
-    const QList<int> sequence = ReportPageSequence(pages.pageCount(), choice.copies, choice.collate, choice.duplex);
+    // A report that draws its copies goes out once.
+    const int copies = result.copiesDrawnByReport ? 1 : choice.copies;
+    const QList<int> sequence = ReportPageSequence(pages.pageCount(), copies, choice.collate, choice.duplex);
     const ReportRunResult run = PrintReportPages(printer, pages, sequence, [&](int pageNumber) {
         if (status.printing(pageNumber))
             return true;
@@ -398,6 +414,8 @@ ReportOutputResult PutOut(QWidget *parent, QPrinter &printer, const ReportPages 
     switch (run.status) {
     case ReportRunResult::Status::Finished:
         result.status = toFile ? ReportOutputResult::Status::Saved : ReportOutputResult::Status::Printed;
+        if (toFile)
+            ShowFileSavedNotice(u"The PDF file was saved:"_s, choice.fileName);
         return result;
     case ReportRunResult::Status::Cancelled:
         if (toFile)
@@ -420,6 +438,17 @@ ReportOutputResult PutOut(QWidget *parent, QPrinter &printer, const ReportPages 
 
 } // namespace
 
+QString ReportCreator()
+{
+    return u"Kalvora "_s + ProgramVersionText();
+}
+
+void SetReportDocumentInfo(QPrinter &printer, const QString &title)
+{
+    printer.setDocName(title.isEmpty() ? u"Kalvora"_s : title);
+    printer.setCreator(ReportCreator());
+}
+
 ReportOutputResult RunReportWithOutputOptions(QWidget *parent, const ReportFunction &report,
                                               const ReportOutputJob &job)
 {
@@ -431,19 +460,24 @@ ReportOutputResult RunReportWithOutputOptions(QWidget *parent, const ReportFunct
 {
     ReportOutputResult result;
     TFormOutputOptions options(printers, InitialChoice(job, printers), parent);
+    options.setCopiesDrawnByReport(bool(job.drawCopies));
     if (ModalDialogs::exec(options) != QDialog::Accepted)
         return result;
     result.choice = options.choice();
-    Remember(result.choice);
+    result.copiesDrawnByReport = bool(job.drawCopies);
+    Remember(result.choice, result.copiesDrawnByReport);
+    if (job.drawCopies)
+        job.drawCopies(result.choice.copies);
 
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, result.choice, job);
+    SetUpPrinter(printer, result.choice);
     TFormReportStatus status(parent);
     std::unique_ptr<ReportPages> pages =
         GenerateReportPages(report, PaperInches(printer), [&](int pageNumber) { return status.generating(pageNumber); });
     if (!pages)
         return result;
     result.pages = pages->pageCount();
+    SetReportDocumentInfo(printer, job.title ? job.title() : QString());
     if (result.choice.destination == ReportOutputChoice::Destination::Preview) {
         status.hide();
         return Preview(parent, printer, report, std::move(pages), result);

@@ -15,8 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// The print job title of every printout of the program.
-inline const QString ReportJobTitle = QStringLiteral("Rave Report");
+#include <functional>
 
 // The printers the output options offer.
 struct ReportPrinters {
@@ -48,6 +47,10 @@ class TFormOutputOptions : public QDialog {
 public:
     TFormOutputOptions(const ReportPrinters &printers, const ReportOutputChoice &initial, QWidget *parent = nullptr);
 
+    // The report draws its copies itself: the copies apply to every
+    // destination, and each copy is whole (always collated).
+    void setCopiesDrawnByReport(bool drawnByReport);
+
     // What the controls say now.
     ReportOutputChoice choice() const;
 
@@ -78,6 +81,7 @@ private:
     void updateEnabled();
 
     ReportPrinters m_printers;
+    bool m_copiesDrawnByReport = false;
 };
 
 // The "Report Status" window shown while a report is put out: "Generating
@@ -117,6 +121,7 @@ struct ReportOutputResult {
     Status status = Status::Cancelled;
     int pages = 0; // pages of the report
     ReportOutputChoice choice;
+    bool copiesDrawnByReport = false; // the pages hold every copy
 
     // True when the report reached the printer or the file.
     bool delivered() const { return status == Status::Printed || status == Status::Saved; }
@@ -124,10 +129,25 @@ struct ReportOutputResult {
 
 // What to put out, and what the output options offer first.
 struct ReportOutputJob {
-    QString jobTitle = ReportJobTitle; // the print job's and the PDF file's title
+    // The document's own title ("Invoice INV-34", "Ordered items 1 Mar 2025
+    // – 31 Mar 2025"): the print job's name and the PDF file's title. Asked
+    // for once the pages are drawn, so that a report may learn it while
+    // drawing (an invoice its number). "Kalvora" when not given.
+    std::function<QString()> title;
     QString fileName; // the PDF file offered first (a name in the home folder when empty)
-    int copies = 1;
+    int copies = 1; // the copies offered first
+    // Set when the report draws its copies itself (an invoice marks each
+    // one as the original or a copy): it is told the number of copies
+    // chosen before it draws, its pages go out once, and the copies are
+    // offered for every destination, the preview included.
+    std::function<void(int copies)> drawCopies;
 };
+
+// The document title and the creator ("Kalvora" and its version) that the
+// print job or the PDF file carries.
+void SetReportDocumentInfo(QPrinter &printer, const QString &title);
+QString ReportCreator();
+
 
 // Shows the output options modally and puts the report out where the user
 // chose: draws its pages (status "Generating page %p"), then sends them to

@@ -35,6 +35,19 @@ namespace {
 
 const QString DisplayHint = u"Display %1 list (by interval if selected)."_s;
 
+// The printed report's title: its kind and, when it has one, its interval
+// ("Ordered items 1 Mar 2025 – 31 Mar 2025").
+QString ReportTitle(ReportKind kind, const ReportInterval &interval, const QLocale &locale)
+{
+    QString title = kind == ReportKind::OrderedItems ? u"Ordered items"_s : u"Expenditure items"_s;
+    if (interval.enabled) {
+        const QString format = u"d MMM yyyy"_s;
+        title += u' ' + locale.toString(interval.start.date(), format) + u" \u2013 "_s
+            + locale.toString(interval.end.date(), format);
+    }
+    return title;
+}
+
 } // namespace
 
 ReportingPage::ReportingPage(const PageContext &context, QWidget *parent)
@@ -165,6 +178,11 @@ QWidget *ReportingPage::buildOptions()
 
 void ReportingPage::ButtonGenerateReportClick()
 {
+    // The rows shown belong to the report asked for now, or there are none:
+    // a refused interval leaves the list empty rather than showing an
+    // earlier report under the new choice.
+    ListViewReporting->listerModel()->clear();
+    m_report.reset();
     ReportInterval interval;
     if (CheckBoxReprtingInterval->isChecked()) {
         const QDate start = DateTimePickerReportingIntervalStartDate->date();
@@ -175,8 +193,6 @@ void ReportingPage::ButtonGenerateReportClick()
         const DayInterval days = DaysInterval(start, end);
         interval = {true, days.start, days.end};
     }
-    ListViewReporting->listerModel()->clear();
-    m_report.reset();
     BusyCursor busy;
     if (RadioButtonReportingOrderedItems->isChecked())
         GenerateOrderedItemsReport(interval);
@@ -243,6 +259,7 @@ void ReportingPage::ButtonReportingPrintClick()
     ReportOutputJob job;
     job.fileName = printout.kind == ReportKind::OrderedItems ? u"Ordered Items Report.pdf"_s
                                                          : u"Expenditure Items Report.pdf"_s;
+    job.title = [title = ReportTitle(printout.kind, printout.interval, printout.locale)] { return title; };
     RunReportWithOutputOptions(this, ReportingPrintout(std::move(printout)), job);
 }
 
