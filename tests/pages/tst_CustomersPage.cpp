@@ -50,7 +50,7 @@ TCustomerInfo customer(const QString &name, const QString &city = QString())
     TCustomerInfo c;
     c.Name = name;
     c.City = city;
-    c.RegistrationDate = QDateTime(QDate(2024, 2, 29), QTime(9, 30));
+    c.RegistrationDate = WallClockDateTime(QDate(2024, 2, 29), QTime(9, 30));
     return c;
 }
 
