@@ -190,7 +190,7 @@ std::optional<QDateTime> GpsDateTime(const ExifDirectory &gps)
             break;
         seconds += double(part->Numerator) / part->Denominator * (i == 0 ? 3600 : i == 1 ? 60 : 1);
     }
-    QDateTime result(date, QTime(0, 0));
+    const QDateTime result = WallClockStartOfDay(date);
     return result.addMSecs(qint64(std::llround(qBound(0.0, seconds, 86399.999) * 1000)));
 }
 

@@ -83,7 +83,7 @@ std::optional<QDateTime> ParseExifDateTime(const QString &Text, const QString &S
     const QTime time = QTime::fromString(trimmed.mid(11, 8), QStringLiteral("HH:mm:ss"));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    QDateTime result(date, time);
+    QDateTime result = WallClockDateTime(date, time);
     const QString digits = SubSeconds.trimmed();
     bool ok = false;
     const int fraction = digits.left(3).leftJustified(3, u'0').toInt(&ok);

@@ -2,6 +2,7 @@
 
 #include "content/ContentInformation.h"
 #include "content/ExifReader.h"
+#include "clock/WallClock.h"
 
 #include <QDateTime>
 #include <QList>

@@ -167,7 +167,7 @@ QDateTime FieldValue::asDateTime() const
     if (m_type.kind == ColumnType::DateTime)
         return StoredToDateTime(m_value.toLongLong());
     if (m_value.typeId() == QMetaType::QString) {
-        const QDateTime parsed = QDateTime::fromString(m_value.toString().trimmed(), Qt::ISODateWithMs);
+        const QDateTime parsed = ParseDateTimeText(m_value.toString().trimmed());
         if (parsed.isValid())
             return parsed;
     }

@@ -27,7 +27,7 @@ public:
     double asFloat() const;
     // Money as ten-thousandths (1.00 is 10000).
     qint64 asCurrency() const;
-    QDateTime asDateTime() const; // invalid for NULL
+    QDateTime asDateTime() const; // a wall-clock value (clock/WallClock.h); invalid for NULL
     bool asBoolean() const;
     QByteArray asBytes() const;
 

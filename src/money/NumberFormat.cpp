@@ -285,36 +285,47 @@ QString LongTimeFormat(const QLocale &locale)
 
 QString FormatDateTimeShort(const QDateTime &value, const QLocale &locale)
 {
-    if (!value.isValid())
+    const QDateTime wallClock = AsWallClock(value);
+    if (!wallClock.isValid())
         return QString();
-    if (value.time() == QTime(0, 0))
-        return locale.toString(value.date(), ShortDateFormat(locale));
-    return locale.toString(value, ShortDateFormat(locale) + QLatin1Char(' ') + LongTimeFormat(locale));
+    if (wallClock.time() == QTime(0, 0))
+        return locale.toString(wallClock.date(), ShortDateFormat(locale));
+    return locale.toString(wallClock.date(), ShortDateFormat(locale)) + QLatin1Char(' ')
+        + locale.toString(wallClock.time(), LongTimeFormat(locale));
 }
 
 std::optional<QDateTime> TryParseDateTimeShort(const QString &text, const QLocale &locale)
 {
     const QString trimmed = text.trimmed();
     const QString dateFormat = ShortDateFormat(locale);
-    for (const QString &timeFormat : {LongTimeFormat(locale), ShortTimeFormat(locale)}) {
-        const QDateTime value = locale.toDateTime(trimmed, dateFormat + QLatin1Char(' ') + timeFormat);
-        if (value.isValid())
-            return value;
-    }
     const QDate day = locale.toDate(trimmed, dateFormat);
     if (day.isValid())
-        return StartOfDay(day);
+        return WallClockStartOfDay(day);
+    // The date and the time are read apart, so that no time zone has a say:
+    // the date ends at one of the blanks (a date format may hold blanks too).
+    for (qsizetype blank = trimmed.indexOf(QLatin1Char(' ')); blank > 0;
+         blank = trimmed.indexOf(QLatin1Char(' '), blank + 1)) {
+        const QDate date = locale.toDate(trimmed.left(blank), dateFormat);
+        if (!date.isValid())
+            continue;
+        const QString timeText = trimmed.mid(blank + 1).trimmed();
+        for (const QString &timeFormat : {LongTimeFormat(locale), ShortTimeFormat(locale)}) {
+            const QTime time = locale.toTime(timeText, timeFormat);
+            if (time.isValid())
+                return WallClockDateTime(date, time);
+        }
+    }
     return std::nullopt;
 }
 
 QDateTime StartOfDay(QDate day)
 {
-    return day.startOfDay();
+    return WallClockStartOfDay(day);
 }
 
 QDateTime EndOfDay(QDate day)
 {
-    return day.endOfDay();
+    return WallClockEndOfDay(day);
 }
 
 DayInterval DaysInterval(QDate firstDay, QDate lastDay)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock/WallClock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -49,11 +51,11 @@ QString LongTimeFormat(const QLocale &locale);
 // midnight, else date, a space and the time. Empty for an invalid value.
 QString FormatDateTimeShort(const QDateTime &value, const QLocale &locale);
 // Reads what FormatDateTimeShort writes (with or without the time) back as
-// local time; nullopt when the text is neither.
+// a wall-clock value; nullopt when the text is neither.
 std::optional<QDateTime> TryParseDateTimeShort(const QString &text, const QLocale &locale);
 
 // A span of whole days as the list filters use it: from 00:00 of the first
-// day to 23:59:59.999 of the last, in local time.
+// day to 23:59:59.999 of the last, as wall-clock values.
 struct DayInterval {
     QDateTime start;
     QDateTime end;

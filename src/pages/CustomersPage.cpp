@@ -481,7 +481,7 @@ void CustomersPage::ToolButtonCustomersAddClick()
     }
     try {
         TCustomerInfo customer = customerFromEditBoxes();
-        customer.RegistrationDate = QDateTime::currentDateTime();
+        customer.RegistrationDate = now();
         const qint32 id = m_store->DatabaseAddCustomer(customer);
         PreviousCurrentUserID = QString::number(id);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Add,

@@ -121,9 +121,9 @@ QWidget *ExpenditurePage::buildFilterBar()
     LabelExpenditureFilterBy = BuddyLabel(u"By:"_s, ComboBoxExpenditureFilterBy, filter, u"LabelExpenditureFilterBy"_s);
 
     DateTimePickerExpenditureStartDate =
-        MakeDatePicker(u"DateTimePickerExpenditureStartDate"_s, u"Interval start date."_s, filter);
+        MakeDatePicker(u"DateTimePickerExpenditureStartDate"_s, u"Interval start date."_s, today(), filter);
     DateTimePickerExpenditureEndDate =
-        MakeDatePicker(u"DateTimePickerExpenditureEndDate"_s, u"Interval end date."_s, filter);
+        MakeDatePicker(u"DateTimePickerExpenditureEndDate"_s, u"Interval end date."_s, today(), filter);
     LabelExpenditureInterval = BuddyLabel(u"Interval:"_s, DateTimePickerExpenditureStartDate, filter,
                                           u"LabelExpenditureInterval"_s);
     LabelExpenditureIntervalTo =
@@ -230,6 +230,10 @@ void ExpenditurePage::connectControls()
     connect(ListBoxExpenditureItemTypes, &QListWidget::itemSelectionChanged, this,
             &ExpenditurePage::ListBoxExpenditureItemTypesClick);
     connect(ButtonExpenditureToday, &QPushButton::clicked, this, &ExpenditurePage::ButtonExpenditureTodayClick);
+    connect(DateTimePickerExpenditureDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_showingDate)
+            m_datePicked = true;
+    });
     connect(ButtonExpenditureSearch, &QToolButton::clicked, this, &ExpenditurePage::ButtonExpenditureSearchClick);
     connect(ButtonExpenditureClear, &QToolButton::clicked, this, &ExpenditurePage::ButtonExpenditureClearClick);
     connect(ButtonExpenditureUpdate, &QToolButton::clicked, this, &ExpenditurePage::ButtonExpenditureUpdateClick);
@@ -280,7 +284,7 @@ void ExpenditurePage::ButtonExpenditureRefreshClick()
                             MessageButton::Yes | MessageButton::Cancel)
                != MessageButton::Yes)
         return;
-    const QDate today = QDate::currentDate();
+    const QDate today = Page::today();
     try {
         BusyCursor busy;
         QList<ExpenditureRecord> records;
@@ -367,7 +371,7 @@ void ExpenditurePage::ListViewExpendituresSelectItem()
     EditExpenditureItemPrice->setText(model->text(row, ExpendituresPrice));
     SpinEditExpenditureQuantity->setValue(model->text(row, ExpendituresQuantity).toInt());
     if (const std::optional<QDateTime> date = TryParseDateTimeShort(model->text(row, ExpendituresDate), locale))
-        DateTimePickerExpenditureDate->setDateTime(*date);
+        showExpenditureDate(*date, true);
     MemoExpenditureComments->setPlainText(model->text(row, ExpendituresComments));
 }
 
@@ -383,7 +387,26 @@ void ExpenditurePage::ListBoxExpenditureItemTypesClick()
 
 void ExpenditurePage::ButtonExpenditureTodayClick()
 {
-    DateTimePickerExpenditureDate->setDateTime(QDateTime::currentDateTime());
+    showExpenditureDate(now(), false);
+}
+
+void ExpenditurePage::cameToFront()
+{
+    if (!m_datePicked)
+        showExpenditureDate(now(), false);
+}
+
+void ExpenditurePage::showExpenditureDate(const QDateTime &value, bool picked)
+{
+    m_showingDate = true;
+    DateTimePickerExpenditureDate->setDateTime(value);
+    m_showingDate = false;
+    m_datePicked = picked;
+}
+
+QDateTime ExpenditurePage::expenditureDate() const
+{
+    return m_datePicked ? DateTimePickerExpenditureDate->dateTime() : now();
 }
 
 void ExpenditurePage::ButtonExpenditureClearClick()
@@ -397,7 +420,7 @@ void ExpenditurePage::ClearExpenditureDetails()
     showEntry(ListBoxExpenditureItemTypes, -1);
     EditExpenditureItemPrice->clear();
     SpinEditExpenditureQuantity->setValue(1);
-    DateTimePickerExpenditureDate->setDateTime(QDateTime::currentDateTime());
+    showExpenditureDate(now(), false);
     MemoExpenditureComments->clear();
     m_rowItem.reset();
 }
@@ -411,7 +434,7 @@ void ExpenditurePage::ButtonExpenditureSearchClick()
     if (CheckBoxExpenditureQuantityIncludeInSearch->isChecked())
         criteria.Quantity = SpinEditExpenditureQuantity->value();
     if (CheckBoxExpenditureDateIncludeInSearch->isChecked())
-        criteria.ExpenditureDate = DateTimePickerExpenditureDate->date();
+        criteria.ExpenditureDate = expenditureDate().date();
     criteria.Comments = MemoExpenditureComments->toPlainText();
     if (criteria.isEmpty()) {
         MessageBox::information(this, u"Please enter an ID, choose an item, include the quantity or the date, or "
@@ -441,7 +464,7 @@ std::optional<ExpenditureValues> ExpenditurePage::enteredValues(bool forSelected
                              SpinEditExpenditureQuantity->value(),
                              *price,
                              item->VAT,
-                             DateTimePickerExpenditureDate->dateTime(),
+                             expenditureDate(),
                              MemoExpenditureComments->toPlainText()};
 }
 
@@ -455,6 +478,8 @@ void ExpenditurePage::ButtonExpenditureAddClick()
         BusyCursor busy;
         const qint32 number = m_store.DatabaseAddExpenditure(values);
         ListViewExpenditures->listerModel()->appendRow(ExpenditureListRow(number, values, QLocale()));
+        // The next expenditure is of its own moment again.
+        showExpenditureDate(now(), false);
     } catch (const DatabaseError &error) {
         ShowErrorDialog(error.message(), false);
     }

@@ -89,6 +89,10 @@ public:
     // The text of the ID box at the last update.
     const QString &previousCurrentExpenditureID() const { return PreviousCurrentExpenditureID; }
 
+protected:
+    // An untouched date picker shows the clock again.
+    void cameToFront() override;
+
 private:
     struct ChosenItem {
         qint32 ItemID = 0;
@@ -109,10 +113,18 @@ private:
     // user) when no item is chosen or the price does not read.
     std::optional<ExpenditureValues> enteredValues(bool forSelectedRow);
     int rowOfNumber(qint32 number) const;
+    // The date picker follows the clock until the user picks a date (or a
+    // row shows its own): untouched, it means the moment of Add.
+    void showExpenditureDate(const QDateTime &value, bool picked);
+    QDateTime expenditureDate() const;
 
     ExpendituresStore m_store;
     const ExpenditureItemCatalogue *m_catalogue = nullptr;
     QString PreviousCurrentExpenditureID;
     // The item of the selected row as recorded, until another item is picked.
     std::optional<ChosenItem> m_rowItem;
+    // Whether the date picker holds a date picked by the user or shown from
+    // a row, rather than the clock's.
+    bool m_datePicked = false;
+    bool m_showingDate = false;
 };

@@ -120,9 +120,9 @@ QWidget *InvoicesPage::buildFilterBar()
     LabelInvoicesFilterBy = BuddyLabel(u"By:"_s, ComboBoxInvoicesFilterBy, filter, u"LabelInvoicesFilterBy"_s);
 
     DateTimePickerInvoicesFilterStartDateInterval =
-        MakeDatePicker(u"DateTimePickerInvoicesFilterStartDateInterval"_s, u"Interval start date."_s, filter);
+        MakeDatePicker(u"DateTimePickerInvoicesFilterStartDateInterval"_s, u"Interval start date."_s, today(), filter);
     DateTimePickerInvoicesFilterEndDateInterval =
-        MakeDatePicker(u"DateTimePickerInvoicesFilterEndDateInterval"_s, u"Interval end date."_s, filter);
+        MakeDatePicker(u"DateTimePickerInvoicesFilterEndDateInterval"_s, u"Interval end date."_s, today(), filter);
     LabelInvoicesFilterInterval = BuddyLabel(u"Interval:"_s, DateTimePickerInvoicesFilterStartDateInterval, filter,
                                              u"LabelInvoicesFilterInterval"_s);
     LabelInvoicesFilterIntervalTo = BuddyLabel(u"to:"_s, DateTimePickerInvoicesFilterEndDateInterval, filter,
@@ -320,7 +320,7 @@ void InvoicesPage::ButtonInvoicesFilterDisplayClick()
                             MessageButton::Yes | MessageButton::Cancel)
                != MessageButton::Yes)
         return;
-    const QDate today = QDate::currentDate();
+    const QDate today = Page::today();
     try {
         BusyCursor busy;
         if (choice == AllInvoices) {
@@ -394,7 +394,7 @@ void InvoicesPage::ToolButtonInvoiceLookUpOrderClick()
 
 void InvoicesPage::ButtonInvoiceDateTodayClick()
 {
-    DateTimePickerInvoiceDate->setDateTime(QDateTime::currentDateTime());
+    DateTimePickerInvoiceDate->setDateTime(now());
 }
 
 void InvoicesPage::ToolButtonInvoiceClearClick()
@@ -410,7 +410,7 @@ void InvoicesPage::ClearInvoiceData()
     ComboBoxInvoiceType->setCurrentIndex(-1);
     ComboBoxInvoiceType->setEditText(QString());
     MemoInvoiceComments->clear();
-    DateTimePickerInvoiceDate->setDateTime(QDateTime::currentDateTime());
+    DateTimePickerInvoiceDate->setDateTime(now());
 }
 
 void InvoicesPage::ToolButtonInvoiceSearchClick()

@@ -94,7 +94,7 @@ void OrdersPage::connectControls()
           std::pair{ButtonOrderDueDateToday, DateTimePickerOrderDueDate},
           std::pair{ButtonOrderPromptDateToday, DateTimePickerOrderPromptDate}}) {
         connect(button, &QPushButton::clicked, picker,
-                [picker = picker] { picker->setDateTime(QDateTime::currentDateTime()); });
+                [this, picker = picker] { picker->setDateTime(now()); });
     }
     connect(ToolButtonOrdersPrint, &QToolButton::clicked, this, &OrdersPage::ToolButtonOrdersPrintClick);
     connect(ToolButtonOrdersSearch, &QToolButton::clicked, this, &OrdersPage::ToolButtonOrdersSearchClick);
@@ -262,7 +262,7 @@ void OrdersPage::ButtonOrdersRefreshClick()
 
 void OrdersPage::listOrders(OrdersFilterBy criterion)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Page::today();
     const std::optional<bool> status = statusFilter();
     const DayInterval picked =
         DaysInterval(DateTimePickerOrdersIntervalStart->date(), DateTimePickerOrdersIntervalEnd->date());
@@ -408,10 +408,10 @@ void OrdersPage::ClearCustomersOrdersData()
     EditCustomerOrdersCustomerID->clear();
     EditOrdersCustomerName->clear();
     SpinEditCustomerOrderQuantity->setValue(1);
-    const QDateTime now = QDateTime::currentDateTime();
-    DateTimePickerOrderDate->setDateTime(now);
-    DateTimePickerOrderPromptDate->setDateTime(now);
-    DateTimePickerOrderDueDate->setDateTime(settings().defaultDueDate(now));
+    const QDateTime current = now();
+    DateTimePickerOrderDate->setDateTime(current);
+    DateTimePickerOrderPromptDate->setDateTime(current);
+    DateTimePickerOrderDueDate->setDateTime(settings().defaultDueDate(current));
     ComboBoxOrderPaymentMode->setCurrentIndex(-1);
     CheckBoxOrderCompleted->setChecked(false);
     MemoCustomersOrdersComments->clear();

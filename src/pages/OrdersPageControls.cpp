@@ -140,14 +140,12 @@ QWidget *OrdersPage::createFilterBar()
                                       u"All orders"_s});
     ComboBoxOrdersFilterBy->setToolTip(u"Display list of orders by criteria."_s);
     ComboBoxOrdersFilterBy->setCurrentIndex(int(OrdersFilterBy::Today));
-    DateTimePickerOrdersIntervalStart =
-        MakeDatePicker(u"DateTimePickerOrdersIntervalStart"_s, u"Interval start date."_s, group);
-    DateTimePickerOrdersIntervalEnd =
-        MakeDatePicker(u"DateTimePickerOrdersIntervalEnd"_s, u"Interval end date."_s, group);
     // The interval starts with the current month up to today.
-    const QDate today = QDate::currentDate();
-    DateTimePickerOrdersIntervalStart->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePickerOrdersIntervalEnd->setDate(today);
+    const QDate day = today();
+    DateTimePickerOrdersIntervalStart = MakeDatePicker(u"DateTimePickerOrdersIntervalStart"_s,
+                                                       u"Interval start date."_s, QDate(day.year(), day.month(), 1), group);
+    DateTimePickerOrdersIntervalEnd =
+        MakeDatePicker(u"DateTimePickerOrdersIntervalEnd"_s, u"Interval end date."_s, day, group);
     ComboBoxOrdersFilterListStatus = named(new QComboBox(group), u"ComboBoxOrdersFilterListStatus"_s);
     ComboBoxOrdersFilterListStatus->addItems({u"Completed"_s, u"Pending"_s, u"All"_s});
     ComboBoxOrdersFilterListStatus->setToolTip(u"Filter orders by status (completed/due)."_s);

@@ -1,10 +1,12 @@
 #include "reports/ChartsFunctions.h"
 
+#include "clock/WallClock.h"
 #include "db/DatabaseAccess.h"
 #include "money/NumberFormat.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,7 +15,7 @@ namespace {
 const QString GeneratingChartText = u"Generating chart..."_s;
 
 // The earliest date and time the server stores: "from the beginning".
-const QDateTime EarliestStoredDateTime(QDate(1753, 1, 1), QTime(0, 0));
+const QDateTime EarliestStoredDateTime = WallClockStartOfDay(QDate(1753, 1, 1));
 
 struct ChartOrder {
     qint32 OrderID = 0;
@@ -28,7 +30,7 @@ struct ChartExpenditure {
 };
 
 // The calendar days of a chart: the range's, or from the earliest to the
-// latest row's day.
+// latest row's day. Rows without a valid date have no day.
 struct ChartDays {
     QDate first;
     QDate last;
@@ -37,12 +39,28 @@ struct ChartDays {
     {
         if (range.interval)
             return {range.startDay, range.endDay};
-        const auto [earliest, latest] = std::minmax_element(rowDates.cbegin(), rowDates.cend());
-        return {earliest->date(), latest->date()};
+        ChartDays days;
+        for (const QDateTime &date : rowDates) {
+            const QDate day = date.date();
+            if (!date.isValid() || !day.isValid())
+                continue;
+            if (!days.first.isValid() || day < days.first)
+                days.first = day;
+            if (!days.last.isValid() || day > days.last)
+                days.last = day;
+        }
+        return days;
     }
 
-    int count() const { return int(first.daysTo(last)) + 1; }
-    int indexOf(const QDateTime &date) const { return int(first.daysTo(date.date())); }
+    bool isEmpty() const { return !first.isValid() || !last.isValid() || last < first; }
+    int count() const { return isEmpty() ? 0 : int(first.daysTo(last)) + 1; }
+    // The day's point, or nullopt for a date outside the chart's days.
+    std::optional<int> indexOf(const QDateTime &date) const
+    {
+        if (isEmpty() || !date.isValid() || date.date() < first || date.date() > last)
+            return std::nullopt;
+        return int(first.daysTo(date.date()));
+    }
 };
 
 QString ChartTitleDates(const ChartDays &days, const ChartRange &range, const QLocale &locale)
@@ -67,9 +85,11 @@ ChartData StartChart(const ChartDays &days)
     return chart;
 }
 
-void AddToDay(ChartData &chart, int index, Money amount)
+void AddToDay(ChartData &chart, std::optional<int> index, Money amount)
 {
-    chart.daySums[index] = (Money::fromTenThousandths(chart.daySums.at(index)) + amount).tenThousandths();
+    if (!index || *index < 0 || *index >= chart.daySums.size())
+        return;
+    chart.daySums[*index] = (Money::fromTenThousandths(chart.daySums.at(*index)) + amount).tenThousandths();
 }
 
 // The net amount of one order's lines, before the order's quantity.
@@ -133,6 +153,8 @@ ChartData ChartsFunctions::ChartOrderedItems(const ChartRange &range, ReportStat
     }
 
     const ChartDays days = ChartDays::of(range, dates);
+    if (days.isEmpty())
+        return {};
     ChartData chart = StartChart(days);
     for (const ChartOrder &order : std::as_const(orders)) {
         if (invoiced.OrderHasNoActiveInvoice(order.OrderID) || !PassesStatusFilter(order.Completed, status))
@@ -167,6 +189,8 @@ ChartData ChartsFunctions::ChartExpenditureItems(const ChartRange &range, const 
     }
 
     const ChartDays days = ChartDays::of(range, dates);
+    if (days.isEmpty())
+        return {};
     ChartData chart = StartChart(days);
     for (const ChartExpenditure &row : std::as_const(rows))
         AddToDay(chart, days.indexOf(row.date), Money::fromTenThousandths(row.amount));

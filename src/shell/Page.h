@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock/WallClock.h"
+
 #include <QGroupBox>
 
 #include <optional>
@@ -27,6 +29,8 @@ protected:
 struct PageContext {
     ProgramSettings &settings;
     PageHost &host;
+    // Where the page reads "now" and "today".
+    WallClockSource clock = WallClockNow;
 };
 
 // One page of the main window: the group box that fills the client area
@@ -52,6 +56,9 @@ protected:
 
     ProgramSettings &settings() const { return m_context.settings; }
     PageHost &host() const { return m_context.host; }
+    // The clock's reading now, as a wall-clock value, and its day.
+    QDateTime now() const { return AsWallClock(m_context.clock()); }
+    QDate today() const { return now().date(); }
 
 private:
     PageContext m_context;

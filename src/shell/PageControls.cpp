@@ -2,6 +2,7 @@
 
 #include "Named.h"
 #include "ProgramIcons.h"
+#include "clock/WallClock.h"
 #include "money/NumberFormat.h"
 
 #include <QDateEdit>
@@ -32,9 +33,11 @@ QToolButton *CommandButton(const QString &objectName, const QString &caption, co
     return button;
 }
 
-QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent)
+QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QDate day, QWidget *parent)
 {
-    auto *picker = new QDateEdit(QDate::currentDate(), parent);
+    auto *picker = new QDateEdit(parent);
+    picker->setTimeSpec(WallClockSpec);
+    picker->setDate(day);
     picker->setObjectName(objectName);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(ShortDateFormat(QLocale()));
@@ -46,6 +49,9 @@ QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidge
 QDateTimeEdit *MakeDateTimePicker(const QString &objectName, QWidget *parent)
 {
     auto *picker = new QDateTimeEdit(parent);
+    picker->setTimeSpec(WallClockSpec);
+    // What a DATETIME column holds.
+    picker->setDateTimeRange(WallClockStartOfDay(QDate(1753, 1, 1)), WallClockEndOfDay(QDate(9999, 12, 31)));
     picker->setObjectName(objectName);
     picker->setCalendarPopup(true);
     const QLocale locale;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class QDateEdit;
@@ -19,10 +20,12 @@ QLabel *BuddyLabel(
 QToolButton *CommandButton(const QString &objectName, const QString &caption, const QString &icon, const QString &hint,
     QWidget *parent, int iconSize = 20, bool autoRaise = true);
 
-// A date picker with a calendar pop-up, showing today in the user's short
+// A date picker with a calendar pop-up, showing `day` in the user's short
 // date format; `hint` becomes its tool tip unless empty.
-QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QWidget *parent);
+QDateEdit *MakeDatePicker(const QString &objectName, const QString &hint, QDate day, QWidget *parent);
 
 // A date and time picker with a calendar pop-up, in the user's short date
-// and long time formats.
+// and long time formats, for the dates the database stores. It holds
+// wall-clock values (clock/WallClock.h): every date and time of day can be
+// picked and reads back as shown, whatever the local zone skips or repeats.
 QDateTimeEdit *MakeDateTimePicker(const QString &objectName, QWidget *parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/WallClock.h"
 #include "db/CustomersStore.h"
 #include "db/OrdersStore.h"
 
@@ -32,14 +33,14 @@ inline TCustomerInfo customer(const QString &mark, int n)
     c.State = mark.toUpper();
     c.Telephone = u"+36 1 "_s + QString::number(100000 + n);
     c.Email = label(mark, n) + u"@example.com"_s;
-    c.RegistrationDate = QDateTime(QDate(2024, 5, 6), QTime(9, 0)).addSecs(n);
+    c.RegistrationDate = WallClockDateTime(QDate(2024, 5, 6), QTime(9, 0)).addSecs(n);
     c.Comments = u"added by "_s + mark;
     return c;
 }
 
 inline OrderValues order(const QString &mark, int n, qint32 customerId)
 {
-    const QDateTime day = QDateTime(QDate(2024, 5, 6), QTime(10, 0)).addSecs(n);
+    const QDateTime day = WallClockDateTime(QDate(2024, 5, 6), QTime(10, 0)).addSecs(n);
     return {customerId, 1 + n % 3, day, day.addDays(7), day.addDays(14), u"Cash"_s, n % 2 == 0, label(mark, n)};
 }
 

@@ -1,6 +1,7 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/CustomersStore.h"
@@ -56,7 +57,7 @@ TCustomerInfo customerNamed(const QString &name)
 {
     TCustomerInfo c;
     c.Name = name;
-    c.RegistrationDate = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250));
+    c.RegistrationDate = WallClockDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250));
     return c;
 }
 
@@ -226,7 +227,7 @@ void TestCustomersStore::updateChangesEveryFieldButTheRegistrationDate()
     changed.ID = id;
     changed.Address = u"Ő utca 7. 漢字"_s;
     changed.ShipCity = u"Łódź"_s;
-    changed.RegistrationDate = QDateTime(QDate(2030, 1, 1), QTime(1, 1));
+    changed.RegistrationDate = WallClockDateTime(QDate(2030, 1, 1), QTime(1, 1));
     QVERIFY(m_store->DatabaseUpdateCustomer(changed));
 
     TCustomerInfo read;
@@ -316,7 +317,7 @@ void TestCustomersStore::loadEmptiesTheListAndListsEveryCustomerInServerOrder()
 void TestCustomersStore::listRowLayout()
 {
     TCustomerInfo atMidnight = fullCustomer();
-    atMidnight.RegistrationDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    atMidnight.RegistrationDate = WallClockDateTime(QDate(2024, 3, 5), QTime(0, 0));
     const qint32 midnightId = add(atMidnight);
     const qint32 afternoonId = add(customerNamed(u"Afternoon"_s));
 

@@ -1,6 +1,7 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/DatabaseCreation.h"
@@ -16,7 +17,7 @@ namespace {
 
 QDateTime At(int day, int hour = 12, int minute = 0, int second = 0, int ms = 0)
 {
-    return QDateTime(QDate(2024, 5, day), QTime(hour, minute, second, ms));
+    return WallClockDateTime(QDate(2024, 5, day), QTime(hour, minute, second, ms));
 }
 
 ExpenditureValues Expenditure(qint32 itemId, const QString &description, qint32 quantity, double price, double vat,

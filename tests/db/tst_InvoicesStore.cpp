@@ -1,6 +1,7 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "db/CustomersStore.h"
 #include "db/DatabaseCreation.h"
@@ -17,7 +18,7 @@ namespace {
 
 QDateTime at(int day, QTime time = QTime(12, 0))
 {
-    return QDateTime(QDate(2024, 5, day), time);
+    return WallClockDateTime(QDate(2024, 5, day), time);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/DatabaseCreation.h"
@@ -21,7 +22,7 @@ namespace {
 
 QDateTime at(int month, int day, QTime time = QTime(0, 0))
 {
-    return QDateTime(QDate(2024, month, day), time);
+    return WallClockDateTime(QDate(2024, month, day), time);
 }
 
 const QTime lastMoment(23, 59, 59, 999);

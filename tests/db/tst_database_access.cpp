@@ -1,6 +1,7 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/DatabaseAccess.h"
@@ -199,7 +200,7 @@ void TestDatabaseAccess::rowCountIsKnownBeforeTheFirstRow()
 void TestDatabaseAccess::fieldsReadByNameInEveryType()
 {
     DatabaseHolder holder(m_settings);
-    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
+    const QDateTime when = WallClockDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
     DatabaseFrame frame(holder);
     frame.execute({u"DELETE FROM Orders"_s});
     frame.execute({u"INSERT INTO Orders"_s,

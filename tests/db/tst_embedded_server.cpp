@@ -1,5 +1,6 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "db/server/ServerInstances.h"
 #include "db/server/SqliteDatabase.h"
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void numericKeepsThreeDecimalsWithinItsRange_data();
     void numericKeepsThreeDecimalsWithinItsRange();
     void dateTimesKeepMillisecondsAndOrder();
+    void dateTimesTheLocalClockSkipsOrRepeats_data();
+    void dateTimesTheLocalClockSkipsOrRepeats();
     void notNullIsEnforced();
     void valuesAreStoredUnchanged_data();
     void valuesAreStoredUnchanged();
@@ -306,8 +309,9 @@ void TestEmbeddedServer::dateTimesKeepMillisecondsAndOrder()
 {
     ServerTestDatabase db(m_server);
     const QDate day(2024, 5, 31);
-    const QList<QDateTime> moments{QDateTime(day.addDays(1), QTime(0, 0)), QDateTime(day, QTime(23, 59, 59, 999)),
-                                   QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59, 998))};
+    const QList<QDateTime> moments{WallClockDateTime(day.addDays(1), QTime(0, 0)),
+                                   WallClockDateTime(day, QTime(23, 59, 59, 999)), WallClockDateTime(day, QTime(0, 0)),
+                                   WallClockDateTime(day, QTime(23, 59, 59, 998))};
     for (const QDateTime &moment : moments)
         db.run({u"INSERT INTO Invoices"_s, u"(OrderID, Date, Type, StornoInvoiceNo) VALUES (:OrderID, :InvoiceDate, :InvoiceType, :StornoInvoiceNo)"_s},
                {Parameter::integer(u"OrderID"_s, 1), Parameter::dateTime(u"InvoiceDate"_s, moment),
@@ -325,6 +329,61 @@ void TestEmbeddedServer::dateTimesKeepMillisecondsAndOrder()
     const ResultSet exact = db.run({u"SELECT * FROM Invoices WHERE OrderID=:OrderID AND Date=:InvoiceDate"_s},
                                    {Parameter::integer(u"OrderID"_s, 1), Parameter::dateTime(u"InvoiceDate"_s, moments[3])});
     QCOMPARE(columnValues(exact, u"Number"_s), QList<QVariant>{QVariant(qint64(4))});
+}
+
+void TestEmbeddedServer::dateTimesTheLocalClockSkipsOrRepeats_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("skipped"); // else shown twice
+
+    QTest::newRow("Budapest, the hour skipped in spring")
+        << "Europe/Budapest"_ba << QDate(2025, 3, 30) << QTime(2, 30, 15, 250) << true;
+    QTest::newRow("Budapest, the hour repeated in autumn")
+        << "Europe/Budapest"_ba << QDate(2025, 10, 26) << QTime(2, 30) << false;
+    QTest::newRow("Santiago, the midnight skipped")
+        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 0) << true;
+    QTest::newRow("Santiago, the last moment of the skipped hour")
+        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 59, 59, 999) << true;
+    QTest::newRow("Santiago, the hour repeated before midnight")
+        << "America/Santiago"_ba << QDate(2025, 4, 5) << QTime(23, 30) << false;
+}
+
+// A date-time is kept as the date and time of day it shows, whatever the
+// local clock does at that hour: written as a local time or as a text, it
+// reads back unchanged and is found by its exact value and by its day.
+void TestEmbeddedServer::dateTimesTheLocalClockSkipsOrRepeats()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(bool, skipped);
+    const kalvora::test::ScopedTimeZone local(zone);
+    QVERIFY2(skipped ? kalvora::test::LocalClockSkips(date, time) : kalvora::test::LocalClockRepeats(date, time),
+             "the local time zone did not take effect");
+
+    ServerTestDatabase db(m_server);
+    const QString text = date.toString(u"yyyy-MM-dd"_s) + u' ' + time.toString(u"HH:mm:ss.zzz"_s);
+    const QStringList insert{u"INSERT INTO Invoices"_s,
+                             u"(OrderID, Date, Type, StornoInvoiceNo) VALUES (:OrderID, :InvoiceDate, 'Normal', 0)"_s};
+    db.run(insert, {Parameter::integer(u"OrderID"_s, 1), Parameter::dateTime(u"InvoiceDate"_s, QDateTime(date, time))});
+    db.run(insert, {Parameter::integer(u"OrderID"_s, 2), Parameter::wideString(u"InvoiceDate"_s, text)});
+
+    const ResultSet wholeDay =
+        db.run({u"SELECT * FROM Invoices WHERE Date >= :StartDate AND Date <= :EndDate ORDER BY OrderID"_s},
+               {Parameter::dateTime(u"StartDate"_s, QDateTime(date, QTime(0, 0))),
+                Parameter::dateTime(u"EndDate"_s, QDateTime(date, QTime(23, 59, 59, 999)))});
+    const QList<QVariant> stored = columnValues(wholeDay, u"Date"_s);
+    QCOMPARE(stored.size(), 2);
+    for (const QVariant &value : stored) {
+        const QDateTime read = StoredToDateTime(value.toLongLong());
+        QCOMPARE(read.date(), date);
+        QCOMPARE(read.time(), time);
+    }
+    const ResultSet exact = db.run({u"SELECT * FROM Invoices WHERE Date = :InvoiceDate"_s},
+                                   {Parameter::dateTime(u"InvoiceDate"_s, QDateTime(date, time))});
+    QCOMPARE(exact.rows.size(), 2);
 }
 
 void TestEmbeddedServer::notNullIsEnforced()

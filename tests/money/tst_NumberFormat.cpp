@@ -31,7 +31,7 @@ QList<QLocale> SampleLocales()
 
 QDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
+    return WallClockDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
 } // namespace
@@ -315,8 +315,8 @@ void TestNumberFormat::dayIntervals()
         interval = ThisMonthInterval(today);
     else
         interval = ThisYearInterval(today);
-    QCOMPARE(interval.start, QDateTime(first, QTime(0, 0)));
-    QCOMPARE(interval.end, QDateTime(last, QTime(23, 59, 59, 999)));
+    QCOMPARE(interval.start, WallClockDateTime(first, QTime(0, 0)));
+    QCOMPARE(interval.end, WallClockDateTime(last, QTime(23, 59, 59, 999)));
     if (kind == QLatin1String("week")) {
         QCOMPARE(interval.start.date().dayOfWeek(), int(Qt::Monday));
         QCOMPARE(interval.end.date().dayOfWeek(), int(Qt::Sunday));

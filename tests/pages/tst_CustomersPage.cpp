@@ -3,6 +3,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "app/Main.h"
 #include "config/MainWindowSettings.h"
@@ -49,7 +50,7 @@ TCustomerInfo customer(const QString &name, const QString &city = QString())
     TCustomerInfo c;
     c.Name = name;
     c.City = city;
-    c.RegistrationDate = QDateTime(QDate(2024, 2, 29), QTime(9, 30));
+    c.RegistrationDate = WallClockDateTime(QDate(2024, 2, 29), QTime(9, 30));
     return c;
 }
 
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<DatabaseHolder> m_holder;
     std::unique_ptr<CustomersStore> m_store;
     RecordingHost m_host;
+    kalvora::test::FixedClock m_clock{WallClockDateTime(QDate(2024, 5, 15), QTime(10, 20, 30))};
     std::unique_ptr<CustomersPage> m_page;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -148,7 +150,7 @@ void TestCustomersPage::cleanup()
 
 CustomersPage &TestCustomersPage::makePage()
 {
-    m_page = std::make_unique<CustomersPage>(PageContext{m_settings, m_host});
+    m_page = std::make_unique<CustomersPage>(PageContext{m_settings, m_host, m_clock.source()});
     m_page->resize(1000, 700);
     m_page->show();
     [&] { QVERIFY(QTest::qWaitForWindowExposed(m_page.get())); }();
@@ -268,7 +270,7 @@ void TestCustomersPage::addThenFindByPartOfTheName()
     const qint32 id = listed(Column::CustomerID).first().toInt();
     QCOMPARE(stored(id).City, u"Pécs"_s);
     QCOMPARE(stored(id).PostalCode, 7621);
-    QVERIFY(qAbs(stored(id).RegistrationDate.secsTo(QDateTime::currentDateTime())) < 60);
+    QCOMPARE(stored(id).RegistrationDate, m_clock.now());
     QCOMPARE(page.PreviousCurrentUserID, QString::number(id));
     QCOMPARE(page.selectedCustomerId(), std::optional<qint32>(id));
     QCOMPARE(page.EditCustomerID->text(), QString::number(id));

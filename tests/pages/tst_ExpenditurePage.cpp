@@ -2,6 +2,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
@@ -45,9 +46,12 @@ Money M(double amount)
     return Money::fromDouble(amount);
 }
 
+// The day the page's clock shows: a Wednesday.
+const QDate ClockDay(2024, 5, 15);
+
 QDateTime Today(int hour, int minute = 0)
 {
-    return QDateTime(QDate::currentDate(), QTime(hour, minute));
+    return WallClockDateTime(ClockDay, QTime(hour, minute));
 }
 
 QStringList Column(const ListerView *list, int column)
@@ -72,6 +76,8 @@ private Q_SLOTS:
     void display();
     void listingEverythingAsksFirst();
     void addRecordsThePickedItemAndThePickersDate();
+    void untouchedDatePickerMeansTheMomentOfAdd();
+    void pickedDateIsKeptUntilClearOrAdd();
     void addNeedsAnItemAndAPrice();
     void selectingARowFillsTheDetails();
     void updateKeepsThePriceAndTheRowsOwnItem();
@@ -125,6 +131,14 @@ private:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualItemRect(list->item(entry)).center());
     }
+    // The expenditure with the highest number.
+    ExpenditureRecord lastAdded() const
+    {
+        const QList<ExpenditureRecord> all = m_store->DatabaseListAllExpenditures();
+        return *std::max_element(all.cbegin(), all.cend(), [](const ExpenditureRecord &a, const ExpenditureRecord &b) {
+            return a.ItemNo < b.ItemNo;
+        });
+    }
     int rowOf(qint32 number) const
     {
         return m_page->ListViewExpenditures->listerModel()->findRow(0, QString::number(number));
@@ -132,6 +146,7 @@ private:
 
     ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
     NoHost m_host;
+    kalvora::test::FixedClock m_clock{Today(10)};
     std::unique_ptr<ExpendituresStore> m_store;
     std::unique_ptr<DatabaseHolder> m_catalogueHolder;
     std::unique_ptr<ExpenditureItemCatalogue> m_catalogue;
@@ -162,13 +177,14 @@ void TestExpenditurePage::initTestCase()
 void TestExpenditurePage::init()
 {
     ExecuteStatement(m_store->holder(), {u"DELETE FROM Expenditure"_s});
-    const QDate today = QDate::currentDate();
+    m_clock.set(Today(10));
+    const QDate today = ClockDay;
     m_numbers = {record(1, u"Paper 10 x 15"_s, 3, 12.5, 27, Today(9, 30), u"for the Smith wedding"_s),
                  record(1, u"Photo paper"_s, 10, 10, 5, Today(17, 45)),
                  record(5, u"Ink cartridge C"_s, 1, 60, 27, Today(0, 0), u"Wedding album ink"_s),
-                 record(22, u"CD"_s, 5, 0.5, 0, QDateTime(today.addDays(-1), QTime(14, 0))),
-                 record(9, u"Toner"_s, 2, 80, 27, QDateTime(today.addMonths(-1).addDays(-1), QTime(8, 0)))};
-    m_page = std::make_unique<ExpenditurePage>(PageContext{m_settings, m_host});
+                 record(22, u"CD"_s, 5, 0.5, 0, WallClockDateTime(today.addDays(-1), QTime(14, 0))),
+                 record(9, u"Toner"_s, 2, 80, 27, WallClockDateTime(today.addMonths(-1).addDays(-1), QTime(8, 0)))};
+    m_page = std::make_unique<ExpenditurePage>(PageContext{m_settings, m_host, m_clock.source()});
     m_page->resize(1000, 700);
     m_page->setExpenditureItemCatalogue(m_catalogue.get());
 }
@@ -210,8 +226,8 @@ void TestExpenditurePage::display()
     QFETCH(int, filter);
     QFETCH(QList<int>, expected);
     m_page->setFilterBy(filter);
-    m_page->DateTimePickerExpenditureStartDate->setDate(QDate::currentDate().addDays(-1));
-    m_page->DateTimePickerExpenditureEndDate->setDate(QDate::currentDate());
+    m_page->DateTimePickerExpenditureStartDate->setDate(ClockDay.addDays(-1));
+    m_page->DateTimePickerExpenditureEndDate->setDate(ClockDay);
     m_page->ButtonExpenditureRefresh->click();
     QStringList numbers;
     for (int position : expected)
@@ -245,7 +261,7 @@ void TestExpenditurePage::addRecordsThePickedItemAndThePickersDate()
     QCOMPARE(m_page->EditExpenditureItemPrice->text(), u"10"_s);
     m_page->EditExpenditureItemPrice->setText(u"12.5"_s);
     m_page->SpinEditExpenditureQuantity->setValue(3);
-    const QDateTime when(QDate(2024, 5, 2), QTime(9, 30));
+    const QDateTime when = WallClockDateTime(QDate(2024, 5, 2), QTime(9, 30));
     m_page->DateTimePickerExpenditureDate->setDateTime(when);
     m_page->MemoExpenditureComments->setPlainText(u"new paper"_s);
     ScriptedDialogs dialogs;
@@ -261,6 +277,65 @@ void TestExpenditurePage::addRecordsThePickedItemAndThePickersDate()
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().values,
              (ExpenditureValues{1, u"Paper 10 x 15"_s, 3, M(12.5), 5, when, u"new paper"_s}));
+}
+
+// Until the user picks a date, an expenditure is of the moment it is added,
+// however long the page was open; the picker shows the clock again when the
+// page comes to the front.
+void TestExpenditurePage::untouchedDatePickerMeansTheMomentOfAdd()
+{
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QListWidget *items = m_page->ListBoxExpenditureItemTypes;
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(2)).center());
+    QCOMPARE(m_page->EditExpenditureItemPrice->text(), u"0.5"_s);
+
+    for (const QDateTime &moment : {Today(19, 5), WallClockDateTime(ClockDay.addDays(1), QTime(8, 15))}) {
+        m_clock.set(moment);
+        QTest::mouseClick(m_page->ButtonExpenditureAdd, Qt::LeftButton);
+        const ExpenditureRecord added = lastAdded();
+        QCOMPARE(added.values.Description, u"CD"_s);
+        QCOMPARE(added.values.ExpenditureDate, moment);
+    }
+
+    m_clock.set(WallClockDateTime(ClockDay.addDays(1), QTime(9, 40)));
+    m_page->bringToFront();
+    QCOMPARE(m_page->DateTimePickerExpenditureDate->dateTime(), m_clock.now());
+}
+
+// A date the user picks is recorded however late Add is pressed; after Add
+// or Clear the picker follows the clock again.
+void TestExpenditurePage::pickedDateIsKeptUntilClearOrAdd()
+{
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QListWidget *items = m_page->ListBoxExpenditureItemTypes;
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(2)).center());
+    QDateTimeEdit *picker = m_page->DateTimePickerExpenditureDate;
+    // One month back: the month comes first in "5/15/2024 10:00:00 AM".
+    const auto pickAMonthEarlier = [picker] {
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Home);
+        QTest::keyClick(picker, Qt::Key_Down);
+    };
+    const auto lastAdded = [this] { return this->lastAdded().values.ExpenditureDate; };
+
+    pickAMonthEarlier();
+    QCOMPARE(picker->text(), u"4/15/2024 10:00:00 AM"_s);
+    m_clock.set(Today(18));
+    QTest::mouseClick(m_page->ButtonExpenditureAdd, Qt::LeftButton);
+    QCOMPARE(lastAdded(), WallClockDateTime(QDate(2024, 4, 15), QTime(10, 0)));
+
+    m_clock.set(Today(18, 30));
+    QTest::mouseClick(m_page->ButtonExpenditureAdd, Qt::LeftButton);
+    QCOMPARE(lastAdded(), Today(18, 30));
+
+    pickAMonthEarlier();
+    QTest::mouseClick(m_page->ButtonExpenditureClear, Qt::LeftButton);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(2)).center());
+    m_clock.set(Today(19));
+    QTest::mouseClick(m_page->ButtonExpenditureAdd, Qt::LeftButton);
+    QCOMPARE(lastAdded(), Today(19));
 }
 
 void TestExpenditurePage::addNeedsAnItemAndAPrice()
@@ -489,7 +564,7 @@ void TestExpenditurePage::search_data()
     QTest::addColumn<QDate>("date"); // invalid: not included
     QTest::addColumn<QString>("comments");
     QTest::addColumn<QList<int>>("expected");
-    const QDate today = QDate::currentDate();
+    const QDate today = ClockDay;
     QTest::newRow("item: every price and name it had") << 0 << 0 << QDate() << QString() << QList<int>{0, 1};
     QTest::newRow("item and quantity") << 0 << 10 << QDate() << QString() << QList<int>{1};
     QTest::newRow("date: the whole day") << -1 << 0 << today << QString() << QList<int>{0, 1, 2};
@@ -511,7 +586,7 @@ void TestExpenditurePage::search()
     m_page->SpinEditExpenditureQuantity->setValue(quantity == 0 ? 1 : quantity);
     m_page->CheckBoxExpenditureDateIncludeInSearch->setChecked(date.isValid());
     if (date.isValid())
-        m_page->DateTimePickerExpenditureDate->setDateTime(QDateTime(date, QTime(15, 16, 17)));
+        m_page->DateTimePickerExpenditureDate->setDateTime(WallClockDateTime(date, QTime(15, 16, 17)));
     m_page->MemoExpenditureComments->setPlainText(comments);
     m_page->ButtonExpenditureSearch->click();
     QStringList numbers;
@@ -536,7 +611,7 @@ void TestExpenditurePage::searchWithoutCriterionSaysWhatToEnter()
 void TestExpenditurePage::longListShowsProgress()
 {
     for (int i = 0; i < 120; ++i)
-        record(22, u"CD"_s, 1, 0.5, 0, QDateTime(QDate::currentDate(), QTime(10, 0)));
+        record(22, u"CD"_s, 1, 0.5, 0, Today(10));
     m_page->ButtonExpenditureRefresh->click();
     QCOMPARE(m_page->ListViewExpenditures->listerModel()->rowCount(), 123);
     QVERIFY(FormProgress);

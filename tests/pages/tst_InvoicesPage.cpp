@@ -2,6 +2,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "config/ProgramSettings.h"
 #include "db/CustomersStore.h"
@@ -38,9 +39,12 @@ public:
     std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
 };
 
+// The day the page's clock shows.
+const QDate ClockDay(2024, 5, 15);
+
 QDateTime Today(int hour, int minute = 0)
 {
-    return QDateTime(QDate::currentDate(), QTime(hour, minute));
+    return WallClockDateTime(ClockDay, QTime(hour, minute));
 }
 
 } // namespace
@@ -81,6 +85,7 @@ private:
 
     ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
     NoHost m_host;
+    kalvora::test::FixedClock m_clock{Today(10)};
     std::unique_ptr<DatabaseHolder> m_holder;
     std::unique_ptr<InvoicesStore> m_store;
     std::unique_ptr<InvoicesPage> m_page;
@@ -119,7 +124,7 @@ void TestInvoicesPage::init()
     m_store->DatabaseAddNormalInvoice(m_bobsOrder, Today(11).addDays(-40));
     m_store->DatabaseUpdateInvoiceComments(1, u"paid"_s);
     m_settings.setNoticeEnabled(SuccessNoticeKind::Update, true);
-    m_page = std::make_unique<InvoicesPage>(PageContext{m_settings, m_host});
+    m_page = std::make_unique<InvoicesPage>(PageContext{m_settings, m_host, m_clock.source()});
 }
 
 void TestInvoicesPage::cleanup()
@@ -154,7 +159,7 @@ void TestInvoicesPage::filterChoiceEnablesItsControls()
     QFETCH(bool, type);
     // The page starts on "Specified interval", the pickers on today.
     QCOMPARE(m_page->ComboBoxInvoicesFilterBy->currentText(), u"Specified interval"_s);
-    QCOMPARE(m_page->DateTimePickerInvoicesFilterStartDateInterval->date(), QDate::currentDate());
+    QCOMPARE(m_page->DateTimePickerInvoicesFilterStartDateInterval->date(), ClockDay);
     QCOMPARE(m_page->ComboBoxInvoicesFilterType->currentText(), u"All"_s);
 
     m_page->setFilterBy(choice);
@@ -190,7 +195,7 @@ void TestInvoicesPage::displayByIntervalAndType()
     QFETCH(QString, typeText);
     QFETCH(QStringList, expected);
     m_page->setFilterBy(choice);
-    m_page->DateTimePickerInvoicesFilterStartDateInterval->setDate(QDate::currentDate().addDays(-startDaysAgo));
+    m_page->DateTimePickerInvoicesFilterStartDateInterval->setDate(ClockDay.addDays(-startDaysAgo));
     m_page->ComboBoxInvoicesFilterType->setEditText(typeText);
 
     ScriptedDialogs dialogs;

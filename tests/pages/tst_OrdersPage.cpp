@@ -2,6 +2,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "app/Main.h"
 #include "config/ProgramSettings.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void addWithoutAKnownCustomer();
     void updateMovesTheOrderToAnotherCustomer();
     void updateOfAnOrderThatIsGone();
+    void orderOfAnHourTheLocalClockSkipsOrRepeats_data();
+    void orderOfAnHourTheLocalClockSkipsOrRepeats();
     void searchTakesTheStatusFromTheFilterBar_data();
     void searchTakesTheStatusFromTheFilterBar();
     void searchWithoutCriterionIsRefused();
@@ -146,6 +149,8 @@ private:
     qint32 m_anna = 0;
     qint32 m_bob = 0;
     RecordingHost m_host;
+    // The page's clock: a Wednesday morning.
+    kalvora::test::FixedClock m_clock{WallClockDateTime(QDate(2024, 5, 15), QTime(10, 0))};
     std::unique_ptr<OrdersPage> m_page;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -204,7 +209,7 @@ void TestOrdersPage::fillCatalogue()
 OrdersPage &TestOrdersPage::makePage()
 {
     fillCatalogue();
-    m_page = std::make_unique<OrdersPage>(PageContext{m_settings, m_host});
+    m_page = std::make_unique<OrdersPage>(PageContext{m_settings, m_host, m_clock.source()});
     m_page->setItemCatalogue(m_catalogue.get());
     m_page->ReloadItemTypes();
     m_page->CopySettingsLists();
@@ -360,7 +365,7 @@ void TestOrdersPage::selectedCustomerWithoutCustomer()
 {
     QFETCH(MessageButton, answer);
     QFETCH(QList<PageId>, shown);
-    addOrder(m_anna, QDateTime::currentDateTime());
+    addOrder(m_anna, m_clock.now());
     makePage();
     m_boxes->setNextAnswer(answer);
     display(OrdersFilterBy::SelectedCustomer);
@@ -395,7 +400,7 @@ void TestOrdersPage::displayListsByCriterion()
     QFETCH(OrdersFilterBy, criterion);
     QFETCH(OrdersFilterStatus, status);
     QFETCH(QString, expected);
-    const QDate today = QDate::currentDate();
+    const QDate today = m_clock.now().date();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const QTime last(23, 59, 59, 999);
     const QDateTime longAgo(today.addYears(-1), QTime(12, 0));
@@ -436,8 +441,8 @@ void TestOrdersPage::displayListsByCriterion()
 
 void TestOrdersPage::listingAllOrdersAsksFirst()
 {
-    addOrder(m_anna, QDateTime::currentDateTime());
-    addOrder(m_bob, QDateTime::currentDateTime().addYears(-2));
+    addOrder(m_anna, m_clock.now());
+    addOrder(m_bob, m_clock.now().addYears(-2));
     makePage();
     m_boxes->setNextAnswer(MessageButton::Cancel);
     display(OrdersFilterBy::AllOrders);
@@ -460,7 +465,7 @@ void TestOrdersPage::addMakesTheOrderOfThePanelsCustomer()
     page.SpinEditCustomerOrderQuantity->setValue(3);
     page.ComboBoxOrderPaymentMode->setCurrentIndex(1);
     page.MemoCustomersOrdersComments->setPlainText(u"two albums"_s);
-    page.DateTimePickerOrderDate->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 20, 30, 400)));
+    page.DateTimePickerOrderDate->setDateTime(WallClockDateTime(QDate(2024, 5, 6), QTime(10, 20, 30, 400)));
     QTest::mouseClick(page.ToolButtonOrdersAdd, Qt::LeftButton);
 
     QCOMPARE(page.ListViewOrders->model()->rowCount(), 1);
@@ -474,7 +479,7 @@ void TestOrdersPage::addMakesTheOrderOfThePanelsCustomer()
     QCOMPARE(stored->Quantity, 3);
     QCOMPARE(stored->PaymentMode, u"Check"_s);
     QCOMPARE(stored->Comments, u"two albums"_s);
-    QCOMPARE(stored->OrderDate, QDateTime(QDate(2024, 5, 6), QTime(10, 20, 30)));
+    QCOMPARE(stored->OrderDate, WallClockDateTime(QDate(2024, 5, 6), QTime(10, 20, 30)));
     // The new row is the stored order, selected, with its (empty) lines.
     ListRows rows;
     m_orders->DatabaseSearchOrders({.OrderID = first}, rows);
@@ -550,6 +555,65 @@ void TestOrdersPage::updateMovesTheOrderToAnotherCustomer()
     QCOMPARE(m_dialogs->errorTexts(), QStringList{u"Couldn't find customer with ID: 999"_s});
     QCOMPARE(m_orders->DatabaseGetOrderCustomerID(id), m_bob);
     QCOMPARE(page.ListViewOrders->text(row, OrdersCustomerID), QString::number(m_bob));
+}
+
+void TestOrdersPage::orderOfAnHourTheLocalClockSkipsOrRepeats_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("skipped"); // else shown twice
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("picked");
+
+    QTest::newRow("Budapest, the hour skipped in spring")
+        << "Europe/Budapest"_ba << QDate(2025, 3, 30) << QTime(2, 30) << true << u"3/30/2025 2:30:00 AM"_s
+        << u"3/30/2025 2:30:00 AM"_s;
+    QTest::newRow("Budapest, the hour repeated in autumn")
+        << "Europe/Budapest"_ba << QDate(2025, 10, 26) << QTime(2, 30, 45) << false << u"10/26/2025 2:30:45 AM"_s
+        << u"10/26/2025 2:30:45 AM"_s;
+    QTest::newRow("Santiago, the midnight skipped")
+        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 0) << true << u"9/8/2024"_s
+        << u"9/8/2024 12:00:00 AM"_s;
+    QTest::newRow("Santiago, the hour repeated before midnight")
+        << "America/Santiago"_ba << QDate(2025, 4, 5) << QTime(23, 30) << false << u"4/5/2025 11:30:00 PM"_s
+        << u"4/5/2025 11:30:00 PM"_s;
+}
+
+// An order written elsewhere at an hour the local clock skips or repeats is
+// listed and picked with its own date and time, and an update that changes
+// nothing stores it unchanged.
+void TestOrdersPage::orderOfAnHourTheLocalClockSkipsOrRepeats()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(bool, skipped);
+    QFETCH(QString, listed);
+    QFETCH(QString, picked);
+    const QDateTime ordered = WallClockDateTime(date, time);
+    const qint32 id = addOrder(m_anna, ordered, false, ordered);
+
+    const kalvora::test::ScopedTimeZone local(zone);
+    QVERIFY2(skipped ? kalvora::test::LocalClockSkips(date, time) : kalvora::test::LocalClockRepeats(date, time),
+             "the local time zone did not take effect");
+    OrdersPage &page = makePage();
+    listAll();
+    const int row = page.ListViewOrders->listerModel()->findRow(OrdersID, QString::number(id));
+    QCOMPARE(page.ListViewOrders->text(row, OrdersOrderDate), listed);
+    QCOMPARE(page.ListViewOrders->text(row, OrdersDueDate), listed);
+    clickOrder(id);
+    QCOMPARE(page.DateTimePickerOrderDate->text(), picked);
+    QCOMPARE(page.DateTimePickerOrderDueDate->text(), picked);
+
+    QTest::mouseClick(page.ToolButtonOrdersUpdate, Qt::LeftButton);
+    QCOMPARE(m_dialogs->noticeTexts(), QStringList{u"Successfully updated order number: "_s + QString::number(id) + u"."_s});
+    const OrderValues stored = *m_orders->DatabaseGetOrder(id);
+    for (const QDateTime &value : {stored.OrderDate, stored.DueDate}) {
+        QCOMPARE(value.date(), date);
+        QCOMPARE(value.time(), time);
+    }
+    QCOMPARE(page.ListViewOrders->text(page.ListViewOrders->selectedRow(), OrdersOrderDate), listed);
 }
 
 void TestOrdersPage::updateOfAnOrderThatIsGone()

@@ -2,6 +2,7 @@
 
 #include "ServerTestDatabase.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/DatabaseAccess.h"
@@ -33,7 +34,7 @@ public:
     static Money money(double amount) { return Money::fromDouble(amount); }
     static QDateTime at(int year, int month, int day, int hour = 12, int minute = 0, int second = 0, int ms = 0)
     {
-        return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
+        return WallClockDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
     }
 
     ReportsDatabase()

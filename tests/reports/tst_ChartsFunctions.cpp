@@ -1,5 +1,6 @@
 #include "ReportsDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "reports/ChartsFunctions.h"
 
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void statusFilter();
     void intervalGivesItsCalendarDays();
     void withoutIntervalTheDaysRunFromTheEarliestRowsDay();
+    void rowsInAnHourTheLocalClockSkipsOrRepeats_data();
+    void rowsInAnHourTheLocalClockSkipsOrRepeats();
     void rowsAfterNowAreLeftOut();
     void nothingFoundDrawsNothing();
     void expenditureChart();
@@ -175,6 +178,64 @@ void TestChartsFunctions::withoutIntervalTheDaysRunFromTheEarliestRowsDay()
     // The points end at the latest row; the title ends today.
     QCOMPARE(orders.title, u"Ordered Items 3/10/2024 - 3/20/2024 Status: All"_s);
     QCOMPARE(Values(charts.ChartExpenditureItems(Unlimited(At(20, 8)), US)), (QList<double>{5, 6}));
+}
+
+void TestChartsFunctions::rowsInAnHourTheLocalClockSkipsOrRepeats_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("skipped"); // else shown twice
+
+    QTest::newRow("Budapest, the hour skipped in spring")
+        << "Europe/Budapest"_ba << QDate(2025, 3, 30) << QTime(2, 30) << true;
+    QTest::newRow("Budapest, the hour repeated in autumn")
+        << "Europe/Budapest"_ba << QDate(2025, 10, 26) << QTime(2, 30) << false;
+    QTest::newRow("Santiago, the midnight skipped")
+        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 0) << true;
+    QTest::newRow("Santiago, the hour repeated before midnight")
+        << "America/Santiago"_ba << QDate(2025, 4, 5) << QTime(23, 30) << false;
+}
+
+// Rows written elsewhere at an hour the local clock skips or repeats count
+// on their own day: without an interval the days still start with the
+// earliest row's, and an interval of that one day finds them.
+void TestChartsFunctions::rowsInAnHourTheLocalClockSkipsOrRepeats()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    QFETCH(bool, skipped);
+    ReportsDatabase db;
+    const QTime noon(12, 0);
+    // Two days before: 1 and an order of 10; the day: 2 and an order of 20;
+    // the day after: 4 and an order of 40.
+    db.addExpenditure(1, 1, M(1), 0, WallClockDateTime(day.addDays(-2), noon));
+    db.addExpenditure(1, 1, M(2), 0, WallClockDateTime(day, time));
+    db.addExpenditure(1, 1, M(4), 0, WallClockDateTime(day.addDays(1), noon));
+    // Each order invoiced at the moment it was taken.
+    const auto order = [&db](const QDateTime &date, double amount) {
+        db.addInvoice(db.addOrder(date, 1, true, {{u"1"_s, 1, M(amount), 0, 0}}), date, u"Normal"_s);
+    };
+    order(WallClockDateTime(day.addDays(-2), noon), 10);
+    order(WallClockDateTime(day, time), 20);
+    order(WallClockDateTime(day.addDays(1), noon), 40);
+
+    const kalvora::test::ScopedTimeZone local(zone);
+    QVERIFY2(skipped ? kalvora::test::LocalClockSkips(day, time) : kalvora::test::LocalClockRepeats(day, time),
+             "the local time zone did not take effect");
+    ChartsFunctions charts(*db.holder);
+    const ChartRange unlimited = Unlimited(WallClockDateTime(day.addDays(5), noon));
+    const ChartData expenditure = charts.ChartExpenditureItems(unlimited, US);
+    QCOMPARE(expenditure.firstDay, day.addDays(-2));
+    QCOMPARE(Values(expenditure), (QList<double>{1, 0, 2, 4}));
+    const ChartData ordered = charts.ChartOrderedItems(unlimited, ReportStatusFilter::All, u"All"_s, US);
+    QCOMPARE(ordered.firstDay, day.addDays(-2));
+    QCOMPARE(Values(ordered), (QList<double>{10, 0, 20, 40}));
+
+    const ChartRange theDay{true, day, day, WallClockDateTime(day.addDays(5), noon)};
+    QCOMPARE(Values(charts.ChartExpenditureItems(theDay, US)), QList<double>{2});
+    QCOMPARE(Values(charts.ChartOrderedItems(theDay, ReportStatusFilter::All, u"All"_s, US)), QList<double>{20});
 }
 
 void TestChartsFunctions::rowsAfterNowAreLeftOut()

@@ -4,9 +4,11 @@
 #include "ScriptedMessageBoxes.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "config/ProgramSettings.h"
 #include "db/CustomersStore.h"
+#include "db/DatabaseAccess.h"
 #include "db/DatabaseCreation.h"
 #include "db/InvoicesStore.h"
 #include "db/OrdersStore.h"
@@ -122,6 +124,8 @@ private Q_SLOTS:
     void outputOptionsShowTheCopiesOfTheSettings_data();
     void outputOptionsShowTheCopiesOfTheSettings();
     void everyPrintRecordsItsOwnNormalInvoice();
+    void orderDateOfAnHourTheLocalClockSkips_data();
+    void orderDateOfAnHourTheLocalClockSkips();
     void stornoPrintsMinusSignsAndTheCancelledNumber_data();
     void stornoPrintsMinusSignsAndTheCancelledNumber();
     void runThatCannotStartRecordsNothing_data();
@@ -298,6 +302,42 @@ void TestInvoicePrinting::everyPrintRecordsItsOwnNormalInvoice()
         QCOMPARE(invoice.OrderID, m_studio->orderId);
     }
     QVERIFY(InvoicesStore(m_studio->settings).DatabaseOrderInvoicing(m_studio->orderId).isActivelyInvoiced());
+}
+
+void TestInvoicePrinting::orderDateOfAnHourTheLocalClockSkips_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("Budapest, the hour skipped in spring")
+        << "Europe/Budapest"_ba << QDate(2025, 3, 30) << QTime(2, 30) << u"3/30/2025 2:30:00 AM"_s;
+    QTest::newRow("Santiago, the midnight skipped")
+        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 0) << u"9/8/2024"_s;
+}
+
+// The invoice prints the order's date and due date as stored, also when the
+// local clock skips that hour.
+void TestInvoicePrinting::orderDateOfAnHourTheLocalClockSkips()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QString, printed);
+    ExecuteStatement(*m_studio->holder,
+                     {u"UPDATE Orders SET OrderDate = :Date, DueDate = :Date WHERE OrderID = :OrderID"_s},
+                     {Parameter::dateTime(u"Date"_s, WallClockDateTime(date, time)),
+                      Parameter::integer(u"OrderID"_s, m_studio->orderId)});
+    m_studio->settings.setPrintingLanguage(u"Hungarian"_s);
+
+    const kalvora::test::ScopedTimeZone local(zone);
+    QVERIFY2(kalvora::test::LocalClockSkips(date, time), "the local time zone did not take effect");
+    ScriptedMessageBoxes boxes;
+    QCOMPARE(printNormal().status, ReportOutputResult::Status::Saved);
+    const QString page = PlainPageText(m_pdf, 1);
+    for (const QString &line : QStringList{u"Megrendelés dátuma: "_s + printed, u"Határidő: "_s + printed})
+        QVERIFY2(page.contains(line), qPrintable(line + u" missing in:\n"_s + page));
 }
 
 void TestInvoicePrinting::stornoPrintsMinusSignsAndTheCancelledNumber_data()

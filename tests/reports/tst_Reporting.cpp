@@ -1,5 +1,6 @@
 #include "ReportsDatabase.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void expenditureItems_data();
     void expenditureItems();
     void amountsInACommaLocale();
+    void dayOfAnHourTheLocalClockSkipsOrRepeats_data();
+    void dayOfAnHourTheLocalClockSkipsOrRepeats();
     void emptyCatalogueSumsEverythingAsMiscellaneous();
     void missingLinesTableEndsWithTheServersMessage();
     void hugeAmountsThrowInsteadOfWrapping();
@@ -196,6 +199,63 @@ void TestReporting::amountsInACommaLocale()
     const Rows rows = report.listRows(QLocale(QLocale::Hungarian, QLocale::Hungary), u"HUF"_s);
     QCOMPARE(rows.first(), (QStringList{u"Paper"_s, u"4"_s, u"7,6"_s, u"9,625"_s}));
     QCOMPARE(rows.last(), (QStringList{u"Sum Total"_s, u"8"_s, u"HUF 128,6"_s, u"HUF 158,625"_s}));
+}
+
+void TestReporting::dayOfAnHourTheLocalClockSkipsOrRepeats_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("skipped"); // else shown twice
+
+    QTest::newRow("Budapest, the hour skipped in spring")
+        << "Europe/Budapest"_ba << QDate(2025, 3, 30) << QTime(2, 30) << true;
+    QTest::newRow("Budapest, the hour repeated in autumn")
+        << "Europe/Budapest"_ba << QDate(2025, 10, 26) << QTime(2, 30) << false;
+    QTest::newRow("Santiago, the midnight skipped")
+        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 0) << true;
+    QTest::newRow("Santiago, within the skipped hour")
+        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 30) << true;
+    QTest::newRow("Santiago, the hour repeated before midnight")
+        << "America/Santiago"_ba << QDate(2025, 4, 5) << QTime(23, 30) << false;
+}
+
+// The report of one day counts what happened in an hour the local clock
+// skips or repeats, and nothing of the days around it.
+void TestReporting::dayOfAnHourTheLocalClockSkipsOrRepeats()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    QFETCH(bool, skipped);
+    ReportsDatabase db;
+    const QDateTime moment = WallClockDateTime(day, time);
+    const QDateTime lastOfDayBefore = WallClockDateTime(day.addDays(-1), QTime(23, 59, 59, 999));
+    const QDateTime firstOfDayAfter = WallClockDateTime(day.addDays(1), QTime(0, 0));
+    // Paper: 3 at 2.00 on the day; 100 the moment before, 1000 the moment after.
+    db.addExpenditure(1, 3, M(2), 0, moment);
+    db.addExpenditure(1, 1, M(100), 0, lastOfDayBefore);
+    db.addExpenditure(1, 1, M(1000), 0, firstOfDayAfter);
+    // Portrait sessions: 2 at 20.00 on the day, each order invoiced at once.
+    for (const auto &[date, amount] : {std::pair{moment, 20.0}, {lastOfDayBefore, 100.0}, {firstOfDayAfter, 1000.0}}) {
+        const qint32 id = db.addOrder(date, 1, true, {{u"1"_s, date == moment ? 2 : 1, M(amount), 0, 0}});
+        db.addInvoice(id, date, u"Normal"_s);
+    }
+
+    const kalvora::test::ScopedTimeZone local(zone);
+    QVERIFY2(skipped ? kalvora::test::LocalClockSkips(day, time) : kalvora::test::LocalClockRepeats(day, time),
+             "the local time zone did not take effect");
+    const DayInterval days = DaysInterval(day, day);
+    const ReportInterval interval{true, days.start, days.end};
+    Reporting reporting(*db.holder);
+    const Rows expenditure =
+        reporting.GenerateExpenditureItemsReport(interval, ExpenditureItems).listRows(QLocale::c(), u"USD"_s);
+    QCOMPARE(expenditure.first(), (QStringList{u"Paper"_s, u"3"_s, u"6"_s, u"6"_s}));
+    QCOMPARE(expenditure.last(), (QStringList{u"Sum Total"_s, u"3"_s, u"USD 6"_s, u"USD 6"_s}));
+    const Rows ordered = reporting.GenerateOrderedItemsReport(interval, ReportStatusFilter::All, PriceList)
+                             .listRows(QLocale::c(), u"USD"_s);
+    QCOMPARE(ordered.first(), (QStringList{u"Portrait session"_s, u"2"_s, u"40"_s, u"40"_s}));
+    QCOMPARE(ordered.last(), (QStringList{u"Sum Total"_s, u"2"_s, u"USD 40"_s, u"USD 40"_s}));
 }
 
 void TestReporting::emptyCatalogueSumsEverythingAsMiscellaneous()

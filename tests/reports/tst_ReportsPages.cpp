@@ -4,6 +4,7 @@
 #include "ScriptedInteractions.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
+#include "WallClockTesting.h"
 
 #include "money/NumberFormat.h"
 #include "reports/ReportFont.h"
@@ -117,7 +118,7 @@ private:
     template <typename PageClass>
     std::unique_ptr<PageClass> makePage()
     {
-        auto page = std::make_unique<PageClass>(PageContext{m_db->settings, m_host});
+        auto page = std::make_unique<PageClass>(PageContext{m_db->settings, m_host, m_clock.source()});
         page->resize(1000, 700);
         return page;
     }
@@ -129,6 +130,8 @@ private:
     }
 
     NoHost m_host;
+    // The pages' clock: a day of a leap-year February, after every row.
+    kalvora::test::FixedClock m_clock{WallClockDateTime(QDate(2028, 2, 16), QTime(10, 0))};
     std::unique_ptr<ReportsDatabase> m_db;
     QTemporaryDir m_folder;
 };
@@ -233,7 +236,7 @@ void TestReportsPages::reportingRefusesAnEndBeforeTheStart()
 void TestReportsPages::reportingIntervalButtons()
 {
     auto page = makePage<ReportingPage>();
-    const QDate today = QDate::currentDate();
+    const QDate today = m_clock.now().date();
     page->ButtonReportingIntervalThisMonth->click();
     QCOMPARE(page->DateTimePickerReportingIntervalStartDate->date(), QDate(today.year(), today.month(), 1));
     QCOMPARE(page->DateTimePickerReportingIntervalEndDate->date(),
@@ -509,7 +512,7 @@ void TestReportsPages::chartTodaySetsOnlyTheEnd()
     page->DateTimePickerChartsIntervalEnd->setDate(QDate(2020, 5, 6));
     page->ButtonChartsEndDateToday->click();
     QCOMPARE(page->DateTimePickerChartsIntervalStart->date(), QDate(2020, 5, 5));
-    QCOMPARE(page->DateTimePickerChartsIntervalEnd->date(), QDate::currentDate());
+    QCOMPARE(page->DateTimePickerChartsIntervalEnd->date(), m_clock.now().date());
 }
 
 KALVORA_TEST_MAIN(TestReportsPages)

@@ -1,5 +1,6 @@
 #include "PostgresValues.h"
 
+#include "clock/WallClock.h"
 #include "db/DatabaseError.h"
 #include "db/server/CreateTableTranslator.h"
 #include "db/server/TextCollation.h"
@@ -57,7 +58,7 @@ qint64 storedDateTime(const char *text, int length)
         }
         time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2), milliseconds);
     }
-    return DateTimeToStored(QDateTime(date, time));
+    return DateTimeToStored(WallClockDateTime(date, time));
 }
 
 QString dateTimeText(qint64 stored)

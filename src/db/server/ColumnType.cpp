@@ -1,11 +1,11 @@
 #include "ColumnType.h"
 
 #include "SqlTokenizer.h"
+#include "clock/WallClock.h"
 #include "db/DatabaseError.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -273,7 +273,7 @@ StoredValue toDateTime(const Parameter &value, const ColumnType &column)
     QDateTime dateTime;
     switch (value.type) {
     case ParameterType::DateTime:
-        dateTime = value.value.toDateTime();
+        dateTime = AsWallClock(value.value.toDateTime());
         break;
     case ParameterType::WideString:
     case ParameterType::String:
@@ -287,7 +287,7 @@ StoredValue toDateTime(const Parameter &value, const ColumnType &column)
         const double days = value.value.toDouble();
         if (!std::isfinite(days) || days < -53690.0 || days >= 2958464.0)
             throwDateTimeOverflow();
-        const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
+        const QDateTime base = WallClockDateTime(QDate(1900, 1, 1));
         dateTime = base.addMSecs(qint64(std::llround(days * 86400000.0)));
         break;
     }
@@ -317,7 +317,7 @@ StoredValue toText(const Parameter &value)
         return QString::number(double(money) / 10000.0, 'f', 2);
     }
     case ParameterType::DateTime:
-        return value.value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+        return AsWallClock(value.value.toDateTime()).toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
     case ParameterType::Boolean:
         return value.value.toBool() ? u"1"_s : u"0"_s;
     case ParameterType::Bytes:
@@ -483,13 +483,12 @@ StoredValue ConvertWithoutColumn(const Parameter &value)
 
 qint64 DateTimeToStored(const QDateTime &value)
 {
-    return QDateTime(value.date(), value.time(), Qt::UTC).toMSecsSinceEpoch();
+    return AsWallClock(value).toMSecsSinceEpoch();
 }
 
 QDateTime StoredToDateTime(qint64 milliseconds)
 {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
-    return QDateTime(utc.date(), utc.time());
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, WallClockSpec);
 }
 
 DecimalText ReadScaledDecimal(QStringView text, int scale, qint64 &result)
@@ -582,7 +581,7 @@ QDateTime ParseDateTimeText(QStringView text)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time).addMSecs(milliseconds);
+    return WallClockDateTime(date, time).addMSecs(milliseconds);
 }
 
 StoredValue ConvertNumberLiteral(const QString &text, const ColumnType &column)

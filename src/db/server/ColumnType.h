@@ -83,7 +83,9 @@ void CheckParameterValue(const Parameter &value, int position);
 // Whether a text holds a UTF-16 surrogate without its partner.
 bool HasLoneSurrogate(QStringView text);
 
-// Milliseconds of the wall clock since 1970-01-01T00:00 and back.
+// Milliseconds of the wall clock since 1970-01-01T00:00 and back; the
+// date-time read back is a wall-clock value (clock/WallClock.h), and any
+// date-time stored keeps the date and time of day it shows.
 qint64 DateTimeToStored(const QDateTime &value);
 QDateTime StoredToDateTime(qint64 milliseconds);
 
@@ -96,5 +98,5 @@ bool ParseScaledDecimal(QStringView text, int scale, qint64 &result);
 
 // A date and time as SQL Server reads one from text for DATETIME:
 // "YYYY-MM-DD", "YYYYMMDD", optionally followed by " " or "T" and
-// "hh:mm[:ss[.fraction]]". Invalid for anything else.
+// "hh:mm[:ss[.fraction]]", as a wall-clock value. Invalid for anything else.
 QDateTime ParseDateTimeText(QStringView text);

@@ -1,5 +1,7 @@
 #include "Parameter.h"
 
+#include "clock/WallClock.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -36,7 +38,8 @@ Parameter Parameter::currency(const QString &name, qint64 tenThousandths)
 
 Parameter Parameter::dateTime(const QString &name, const QDateTime &value)
 {
-    return make(name, ParameterType::DateTime, value.isValid() ? QVariant(value) : QVariant());
+    const QDateTime wallClock = AsWallClock(value);
+    return make(name, ParameterType::DateTime, wallClock.isValid() ? QVariant(wallClock) : QVariant());
 }
 
 Parameter Parameter::boolean(const QString &name, bool value)

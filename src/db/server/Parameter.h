@@ -30,6 +30,8 @@ struct Parameter {
     static Parameter integer(const QString &name, qint32 value);
     static Parameter floating(const QString &name, double value);
     static Parameter currency(const QString &name, qint64 tenThousandths);
+    // The date and time of day `value` shows, as a wall-clock value; NULL when
+    // it has no valid date.
     static Parameter dateTime(const QString &name, const QDateTime &value);
     static Parameter boolean(const QString &name, bool value);
     static Parameter bytes(const QString &name, const QByteArray &value);

@@ -150,8 +150,9 @@ QWidget *ChartsPage::buildOptions()
 
     auto *interval = named(new QGroupBox(options), u"GroupBoxChartsInterval"_s);
     CheckBoxChartsInterval = named(new QCheckBox(u"Interval"_s, interval), u"CheckBoxChartsInterval"_s);
-    DateTimePickerChartsIntervalStart = MakeDatePicker(u"DateTimePickerChartsIntervalStart"_s, QString(), interval);
-    DateTimePickerChartsIntervalEnd = MakeDatePicker(u"DateTimePickerChartsIntervalEnd"_s, QString(), interval);
+    DateTimePickerChartsIntervalStart =
+        MakeDatePicker(u"DateTimePickerChartsIntervalStart"_s, QString(), today(), interval);
+    DateTimePickerChartsIntervalEnd = MakeDatePicker(u"DateTimePickerChartsIntervalEnd"_s, QString(), today(), interval);
     ButtonChartsEndDateToday = named(new QPushButton(u"Today"_s, interval), u"ButtonChartsEndDateToday"_s);
     ButtonChartsEndDateToday->setToolTip(u"The interval ends today."_s);
     ButtonChartsIntervalThisMonth =
@@ -218,7 +219,7 @@ void ChartsPage::ButtonChartsGenerateClick()
     range.interval = CheckBoxChartsInterval->isChecked();
     range.startDay = DateTimePickerChartsIntervalStart->date();
     range.endDay = DateTimePickerChartsIntervalEnd->date();
-    range.now = QDateTime::currentDateTime();
+    range.now = now();
     if (range.interval && !CheckReportInterval(range.startDay, range.endDay, this))
         return;
     ClearChartSeries();
@@ -434,19 +435,19 @@ bool ChartsPage::printToPdfInstead(const QString &reason)
 
 void ChartsPage::ButtonChartsEndDateTodayClick()
 {
-    DateTimePickerChartsIntervalEnd->setDate(QDate::currentDate());
+    DateTimePickerChartsIntervalEnd->setDate(today());
 }
 
 void ChartsPage::ButtonChartsIntervalThisMonthClick()
 {
-    const DayInterval month = ThisMonthInterval(QDate::currentDate());
+    const DayInterval month = ThisMonthInterval(today());
     DateTimePickerChartsIntervalStart->setDate(month.start.date());
     DateTimePickerChartsIntervalEnd->setDate(month.end.date());
 }
 
 void ChartsPage::ButtonChartsIntervalThisYearClick()
 {
-    const DayInterval year = ThisYearInterval(QDate::currentDate());
+    const DayInterval year = ThisYearInterval(today());
     DateTimePickerChartsIntervalStart->setDate(year.start.date());
     DateTimePickerChartsIntervalEnd->setDate(year.end.date());
 }

@@ -1,5 +1,6 @@
 #include "InvoicePrintRun.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "db/CustomersStore.h"
 #include "db/InvoicesStore.h"
@@ -85,7 +86,7 @@ InvoicePrintOutcome InvoicePrintRun::run(QWidget *parent, qint32 orderId, std::o
     // Drawn once the output is chosen; the preview may draw again.
     const ReportFunction report = [&](ReportEngine &engine) {
         if (!printout) {
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = WallClockNow();
             if (cancelledNumber) {
                 auto issued = m_invoices->DatabaseAddStornoInvoice(*cancelledNumber, now);
                 if (const auto *refusal = std::get_if<StornoRefusal>(&issued))

@@ -135,9 +135,9 @@ QWidget *ReportingPage::buildOptions()
     auto *interval = named(new QGroupBox(options), u"GroupBoxReportingInterval"_s);
     CheckBoxReprtingInterval = named(new QCheckBox(u"Interval"_s, interval), u"CheckBoxReprtingInterval"_s);
     DateTimePickerReportingIntervalStartDate =
-        MakeDatePicker(u"DateTimePickerReportingIntervalStartDate"_s, QString(), interval);
+        MakeDatePicker(u"DateTimePickerReportingIntervalStartDate"_s, QString(), today(), interval);
     DateTimePickerReportingIntervalEndDate =
-        MakeDatePicker(u"DateTimePickerReportingIntervalEndDate"_s, QString(), interval);
+        MakeDatePicker(u"DateTimePickerReportingIntervalEndDate"_s, QString(), today(), interval);
     ButtonReprtingIntervalToday = named(new QPushButton(u"Today"_s, interval), u"ButtonReprtingIntervalToday"_s);
     ButtonReprtingIntervalToday->setToolTip(u"Today only."_s);
     ButtonReportingIntervalThisMonth =
@@ -254,7 +254,7 @@ void ReportingPage::ButtonReportingPrintClick()
     printout.logo = PrintoutLogo(settings());
     printout.language = LoadPrintingLanguage(settings(), this);
     printout.locale = QLocale();
-    printout.printedAt = QDateTime::currentDateTime();
+    printout.printedAt = now();
 
     ReportOutputJob job;
     job.fileName = printout.kind == ReportKind::OrderedItems ? u"Ordered Items Report.pdf"_s
@@ -265,20 +265,20 @@ void ReportingPage::ButtonReportingPrintClick()
 
 void ReportingPage::ButtonReprtingIntervalTodayClick()
 {
-    DateTimePickerReportingIntervalStartDate->setDate(QDate::currentDate());
-    DateTimePickerReportingIntervalEndDate->setDate(QDate::currentDate());
+    DateTimePickerReportingIntervalStartDate->setDate(today());
+    DateTimePickerReportingIntervalEndDate->setDate(today());
 }
 
 void ReportingPage::ButtonReportingIntervalThisMonthClick()
 {
-    const DayInterval month = ThisMonthInterval(QDate::currentDate());
+    const DayInterval month = ThisMonthInterval(today());
     DateTimePickerReportingIntervalStartDate->setDate(month.start.date());
     DateTimePickerReportingIntervalEndDate->setDate(month.end.date());
 }
 
 void ReportingPage::ButtonReportingIntervalThisYearClick()
 {
-    const DayInterval year = ThisYearInterval(QDate::currentDate());
+    const DayInterval year = ThisYearInterval(today());
     DateTimePickerReportingIntervalStartDate->setDate(year.start.date());
     DateTimePickerReportingIntervalEndDate->setDate(year.end.date());
 }
