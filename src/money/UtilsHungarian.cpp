@@ -23,7 +23,7 @@ const QString &Units(int digit)
     return words[digit];
 }
 
-const QString &Tens(int digit)
+const QString &HungarianTens(int digit)
 {
     static const QString words[10] = {
         QString(),
@@ -53,7 +53,7 @@ QString TensWord(int digit, int unitsDigit)
         return QStringLiteral("tizen");
     if (digit == 2 && unitsDigit != 0)
         return QStringLiteral("huszon");
-    return Tens(digit);
+    return HungarianTens(digit);
 }
 
 constexpr int MaximumDigits = 9;

@@ -44,7 +44,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString DisplayHint = u"Display %1 list (by interval if selected)."_s;
 const QColor GradientStart(191, 0, 0);
 const QColor GradientEnd(255, 224, 224);
 // The chart is laid out this wide (in its own pixels) when printed, so that
@@ -124,11 +123,11 @@ QWidget *ChartsPage::buildOptions()
 
     RadioButtonChartsOrderedItems =
         named(new QRadioButton(u"Ordered Items"_s, options), u"RadioButtonChartsOrderedItems"_s);
-    RadioButtonChartsOrderedItems->setToolTip(DisplayHint.arg(u"ordered items"_s));
+    RadioButtonChartsOrderedItems->setToolTip(DisplayListHint(u"ordered items"_s));
     RadioButtonChartsOrderedItems->setChecked(true);
     RadioButtonChartsExpenditureItems =
         named(new QRadioButton(u"Expenditure Items"_s, options), u"RadioButtonChartsExpenditureItems"_s);
-    RadioButtonChartsExpenditureItems->setToolTip(DisplayHint.arg(u"expenditure items"_s));
+    RadioButtonChartsExpenditureItems->setToolTip(DisplayListHint(u"expenditure items"_s));
     auto *kinds = new QVBoxLayout;
     kinds->addWidget(RadioButtonChartsOrderedItems);
     kinds->addWidget(RadioButtonChartsExpenditureItems);

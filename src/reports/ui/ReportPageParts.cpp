@@ -12,6 +12,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+QString DisplayListHint(const QString &listName)
+{
+    return u"Display %1 list (by interval if selected)."_s.arg(listName);
+}
+
 RowProgress ProgressWindowRows()
 {
     auto shown = std::make_shared<bool>(false);

@@ -13,6 +13,10 @@ class QWidget;
 
 // What the Reporting and Charts pages share.
 
+// The hint of a kind's radio button: "Display ordered items list (by
+// interval if selected)."
+QString DisplayListHint(const QString &listName);
+
 // The progress window for long reads: shown above 100 rows.
 RowProgress ProgressWindowRows();
 

@@ -33,7 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString DisplayHint = u"Display %1 list (by interval if selected)."_s;
 
 // The printed report's title: its kind and, when it has one, its interval
 // ("Ordered items 1 Mar 2025 – 31 Mar 2025").
@@ -108,11 +107,11 @@ QWidget *ReportingPage::buildOptions()
 
     RadioButtonReportingOrderedItems =
         named(new QRadioButton(u"Ordered Items"_s, options), u"RadioButtonReportingOrderedItems"_s);
-    RadioButtonReportingOrderedItems->setToolTip(DisplayHint.arg(u"ordered items"_s));
+    RadioButtonReportingOrderedItems->setToolTip(DisplayListHint(u"ordered items"_s));
     RadioButtonReportingOrderedItems->setChecked(true);
     RadioButtonReportingExpenditureItems =
         named(new QRadioButton(u"Expenditure Items"_s, options), u"RadioButtonReportingExpenditureItems"_s);
-    RadioButtonReportingExpenditureItems->setToolTip(DisplayHint.arg(u"expenditure items"_s));
+    RadioButtonReportingExpenditureItems->setToolTip(DisplayListHint(u"expenditure items"_s));
     auto *kinds = new QVBoxLayout;
     kinds->addWidget(RadioButtonReportingOrderedItems);
     kinds->addWidget(RadioButtonReportingExpenditureItems);
