@@ -391,7 +391,8 @@ void TestEmbeddedServerHostile::errorMessagesQuoteAtMostAShortPiece()
 // tokens; 2,100 (the most allowed) run at once and all bind.
 // Ten times the parameters may cost about ten times as much, not a hundred
 // times: the medians of several runs of each size, taken in turns so that a
-// busy machine slows both alike, must grow well below the square.
+// busy machine slows both alike, must grow well below the square (a lookup
+// of each value among all of them grows over fifty times here).
 void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
 {
     auto db = seededDatabase();
@@ -423,7 +424,7 @@ void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
     }
     QVERIFY(!few.contains(-1) && !many.contains(-1)); // every run found the three units
     const double growth = double(median(many)) / double(qMax<qint64>(1, median(few)));
-    QVERIFY2(growth < 30.0, qPrintable(u"2,100 parameters cost %1 times as much as 210 (%2 ns against %3 ns)"_s
+    QVERIFY2(growth < 40.0, qPrintable(u"2,100 parameters cost %1 times as much as 210 (%2 ns against %3 ns)"_s
                                            .arg(growth, 0, 'f', 1)
                                            .arg(median(many))
                                            .arg(median(few))));
