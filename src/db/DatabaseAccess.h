@@ -92,8 +92,9 @@ private:
 // first line, with the name read from the settings at that moment (or the
 // name given to the frame). Before its first statement in the configured
 // database the frame brings a database made by an earlier version of the
-// program up to date (see SchemaUpgrade.h). At destruction, also when an error passes, the
-// statement and the connection are closed and the cursor is restored.
+// program up to date (see SchemaUpgrade.h). At destruction, also when an
+// error passes, the statement and the connection are closed and the cursor
+// is restored.
 class DatabaseFrame {
 public:
     explicit DatabaseFrame(DatabaseHolder &holder);

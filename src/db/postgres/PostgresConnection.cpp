@@ -277,7 +277,6 @@ void PostgresConnection::runAlterTable(const SqlStatement &statement)
     const QString sql = u"ALTER TABLE "_s + PostgresStatements::name(altered.tableName) + u" ALTER COLUMN "_s + name
         + u" TYPE "_s + PostgresValues::declaration(altered.column.type) + u" USING CAST("_s + name
         + u" AS text), ALTER COLUMN "_s + name + (altered.column.notNull ? u" SET NOT NULL"_s : u" DROP NOT NULL"_s);
-    m_pool.forgetSchema(m_target, pgDatabase(), key);
     if (m_transactionCount > 0)
         m_alteredInTransaction.append(key);
     runScript(sql, [&] {
@@ -289,14 +288,16 @@ void PostgresConnection::runAlterTable(const SqlStatement &statement)
 bool PostgresConnection::somethingDependsOn(const QString &table, const QString &column)
 {
     static const QByteArray query
-        = "SELECT count(*) FROM pg_depend d JOIN pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "
+        = "SELECT count(*) FROM pg_depend d JOIN pg_attribute a "
+          "ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "
           "WHERE d.refclassid = 'pg_class'::regclass AND d.refobjid = to_regclass($1) AND a.attname = $2";
     const QByteArray tableName = PostgresStatements::name(table).toUtf8();
     const QByteArray columnName = column.toLower().toUtf8();
     const char *values[] = {tableName.constData(), columnName.constData()};
     const Result rows(PQexecParams(session(), query.constData(), 2, nullptr, values, nullptr, nullptr, 0));
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
-        fail(m_session.get(), rows.get(), [&] { return failedStatement({u"UPDATE"_s, table, m_databaseName, {}}, {table}, {}); });
+        fail(m_session.get(), rows.get(),
+             [&] { return failedStatement({u"UPDATE"_s, table, m_databaseName, {}}, {table}, {}); });
     return QByteArray(PQgetvalue(rows.get(), 0, 0)).toLongLong() > 0;
 }
 
