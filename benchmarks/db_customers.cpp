@@ -96,7 +96,7 @@ TCustomerInfo randomCustomer(QRandomGenerator &random, int number)
     c.ContactName = word(random) + u' ' + word(random);
     c.Address = word(random) + u" utca "_s + QString::number(random.bounded(1, 200)) + u'.';
     c.City = word(random);
-    c.PostalCode = int(random.bounded(1000, 9999));
+    c.PostalCode = QString::number(random.bounded(1000, 9999));
     c.State = word(random);
     c.ShipAddress = c.Address;
     c.ShipCity = c.City;

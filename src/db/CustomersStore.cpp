@@ -10,8 +10,8 @@ const QString customersTable = u"Customers"_s;
 const QString customerIdColumn = u"CustomerID"_s;
 
 // The values of a customer that the add and the update send, typed as the
-// columns want them: the phone numbers as 8-bit text, the postal codes as
-// integers, every other text as wide text. The update sends the addresses
+// columns want them: the phone numbers as 8-bit text, every other text (the
+// postal codes too, kept as typed) as wide text. The update sends the addresses
 // and cities wide too, so that no character is lost in them.
 Parameters customerValues(const TCustomerInfo &c)
 {
@@ -21,11 +21,11 @@ Parameters customerValues(const TCustomerInfo &c)
         Parameter::wideString(u"ContactName"_s, c.ContactName),
         Parameter::wideString(u"Address"_s, c.Address),
         Parameter::wideString(u"City"_s, c.City),
-        Parameter::integer(u"PostalCode"_s, c.PostalCode),
+        Parameter::wideString(u"PostalCode"_s, c.PostalCode),
         Parameter::wideString(u"State"_s, c.State),
         Parameter::wideString(u"ShipAddress"_s, c.ShipAddress),
         Parameter::wideString(u"ShipCity"_s, c.ShipCity),
-        Parameter::integer(u"ShipPostalCode"_s, c.ShipPostalCode),
+        Parameter::wideString(u"ShipPostalCode"_s, c.ShipPostalCode),
         Parameter::wideString(u"ShipState"_s, c.ShipState),
         Parameter::string(u"Telephone"_s, c.Telephone),
         Parameter::string(u"Mobile"_s, c.Mobile),
@@ -127,11 +127,11 @@ QList<Criterion> searchCriteria(const TCustomerInfo &c)
     text(u"ContactName"_s, u"ContactName"_s, c.ContactName);
     text(u"Address"_s, u"Address"_s, c.Address);
     text(u"City"_s, u"City"_s, c.City);
-    number(u"PostalCode"_s, u"PostalCode"_s, c.PostalCode);
+    text(u"PostalCode"_s, u"PostalCode"_s, c.PostalCode);
     text(u"State"_s, u"State"_s, c.State);
     text(u"ShipAddress"_s, u"ShipAddress"_s, c.ShipAddress);
     text(u"ShipCity"_s, u"ShipCity"_s, c.ShipCity);
-    number(u"ShipPostalCode"_s, u"ShipPostalCode"_s, c.ShipPostalCode);
+    text(u"ShipPostalCode"_s, u"ShipPostalCode"_s, c.ShipPostalCode);
     text(u"ShipState"_s, u"ShipState"_s, c.ShipState);
     text(u"Telephone"_s, u"Telephone"_s, c.Telephone, true);
     text(u"Mobile"_s, u"Mobile"_s, c.Mobile, true);
@@ -181,11 +181,11 @@ TCustomerInfo customerOf(const QueryResult &r, qint32 customerId)
     c.ContactName = r.field(u"ContactName"_s).asText();
     c.Address = r.field(u"Address"_s).asText();
     c.City = r.field(u"City"_s).asText();
-    c.PostalCode = r.field(u"PostalCode"_s).asInteger();
+    c.PostalCode = r.field(u"PostalCode"_s).asText();
     c.State = r.field(u"State"_s).asText();
     c.ShipAddress = r.field(u"ShipAddress"_s).asText();
     c.ShipCity = r.field(u"ShipCity"_s).asText();
-    c.ShipPostalCode = r.field(u"ShipPostalCode"_s).asInteger();
+    c.ShipPostalCode = r.field(u"ShipPostalCode"_s).asText();
     c.ShipState = r.field(u"ShipState"_s).asText();
     c.Telephone = r.field(u"Telephone"_s).asText();
     c.Mobile = r.field(u"Mobile"_s).asText();

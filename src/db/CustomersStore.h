@@ -18,11 +18,11 @@ struct TCustomerInfo {
     QString ContactName;
     QString Address;
     QString City;
-    qint32 PostalCode = 0;
+    QString PostalCode; // as typed: "BS1 4RN", "01067"
     QString State;
     QString ShipAddress;
     QString ShipCity;
-    qint32 ShipPostalCode = 0;
+    QString ShipPostalCode;
     QString ShipState;
     QString Telephone;
     QString Mobile;
@@ -103,9 +103,10 @@ public:
     bool DatabaseDeleteCustomer(qint32 customerId);
     // Appends the customers matching every given criterion to the list (it
     // is not emptied). A criterion is given when its number is not 0 or its
-    // text is not empty; texts match anywhere inside the field, as LIKE
-    // patterns of the server ("%", "_" and "[" are pattern characters),
-    // numbers exactly. Comments and RegistrationDate are no criteria.
+    // text is not empty; texts (the postal codes too) match anywhere inside
+    // the field, as LIKE patterns of the server ("%", "_" and "[" are
+    // pattern characters), the ID exactly. Comments and RegistrationDate are
+    // no criteria.
     CustomerSearchResult DatabaseSearchCustomers(const TCustomerInfo &criteria, CustomerListSink &list);
     // The customer's name, empty when no customer has the ID.
     QString DatabaseGetCustomerName(qint32 customerId);

@@ -1,5 +1,6 @@
 #include "DatabaseAccess.h"
 
+#include "SchemaUpgrade.h"
 #include "config/ProgramSettings.h"
 #include "db/postgres/PostgresConnection.h"
 
@@ -86,12 +87,25 @@ DatabaseFrame::~DatabaseFrame()
     m_holder.close();
 }
 
+QString DatabaseFrame::databaseName() const
+{
+    return m_databaseName ? *m_databaseName : m_holder.settings().databaseName();
+}
+
 QStringList DatabaseFrame::withUseLine(const QStringList &lines) const
 {
-    const QString name = m_databaseName ? *m_databaseName : m_holder.settings().databaseName();
-    QStringList text{u"USE "_s + name + u";"_s};
+    QStringList text{u"USE "_s + databaseName() + u";"_s};
     text += lines;
     return text;
+}
+
+void DatabaseFrame::bringDatabaseUpToDate()
+{
+    // A frame for a database being made or dropped has nothing to bring.
+    if (m_upToDate || m_databaseName)
+        return;
+    BringDatabaseUpToDate(m_holder, databaseName());
+    m_upToDate = true;
 }
 
 void DatabaseFrame::prepare(const QStringList &text)
@@ -102,12 +116,14 @@ void DatabaseFrame::prepare(const QStringList &text)
 
 void DatabaseFrame::execute(const QStringList &lines, const Parameters &parameters)
 {
+    bringDatabaseUpToDate();
     prepare(withUseLine(lines));
     m_holder.execute(parameters);
 }
 
 QueryResult DatabaseFrame::open(const QStringList &lines, const Parameters &parameters)
 {
+    bringDatabaseUpToDate();
     prepare(withUseLine(lines));
     QueryResult result = m_holder.open(parameters);
     m_holder.closeStatement();

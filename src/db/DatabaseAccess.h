@@ -90,8 +90,11 @@ private:
 // holder is closed at construction; the connection string is read from the
 // settings then. Every statement gets "USE " + database name + ";" as its
 // first line, with the name read from the settings at that moment (or the
-// name given to the frame). At destruction, also when an error passes, the
-// statement and the connection are closed and the cursor is restored.
+// name given to the frame). Before its first statement in the configured
+// database the frame brings a database made by an earlier version of the
+// program up to date (see SchemaUpgrade.h). At destruction, also when an
+// error passes, the statement and the connection are closed and the cursor
+// is restored.
 class DatabaseFrame {
 public:
     explicit DatabaseFrame(DatabaseHolder &holder);
@@ -117,12 +120,16 @@ public:
     DatabaseHolder &holder() { return m_holder; }
 
 private:
+    QString databaseName() const;
     QStringList withUseLine(const QStringList &lines) const;
     void prepare(const QStringList &text);
+    // Before the first statement in the configured database.
+    void bringDatabaseUpToDate();
 
     DatabaseBusyScope m_busy;
     DatabaseHolder &m_holder;
     std::optional<QString> m_databaseName;
+    bool m_upToDate = false;
 };
 
 // A database write that must not half-happen: one frame, so one connection,

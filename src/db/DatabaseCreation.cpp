@@ -1,6 +1,7 @@
 #include "DatabaseCreation.h"
 
 #include "SchemaStatements.h"
+#include "SchemaUpgrade.h"
 
 #include <QDir>
 
@@ -20,6 +21,7 @@ void dropDatabase(DatabaseHolder &holder, const QString &name)
     try {
         DatabaseFrame frame(holder, name);
         frame.executeWithoutUse({u"DROP DATABASE \""_s + name + u"\""_s});
+        ForgetDatabaseIsUpToDate(holder.connectionString(), name);
     } catch (const DatabaseError &) {
         // The error that made the creation fail is the one to report.
     }
@@ -57,6 +59,7 @@ void CreateProgramDatabase(DatabaseHolder &holder, const QString &name, const QS
     {
         DatabaseFrame frame(holder, name);
         frame.executeWithoutUse(SchemaStatements::createDatabase(name, fileName, sizeMB));
+        ForgetDatabaseIsUpToDate(holder.connectionString(), name);
     }
     try {
         UnitOfWork unit(holder, name);

@@ -257,6 +257,11 @@ int QueryResult::fieldIndex(const QString &name) const
     throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
 }
 
+ColumnType QueryResult::fieldType(const QString &name) const
+{
+    return m_rows->columnTypes.value(fieldIndex(name));
+}
+
 FieldValue QueryResult::field(int index) const
 {
     if (index < 0 || index >= m_rows->columnNames.size())

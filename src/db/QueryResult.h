@@ -66,6 +66,9 @@ public:
     FieldValue field(int index) const;
 
     QStringList fieldNames() const;
+    // The type of a column as the server declares it; throws DatabaseError
+    // for an unknown name.
+    ColumnType fieldType(const QString &name) const;
 
 private:
     friend class FieldTexts;

@@ -33,6 +33,7 @@ const QList<TextColumn> &textColumns()
         {u"ContactName"_s, u"ContactName"_s, &StudioDetails::ContactName},
         {u"Address"_s, u"Address"_s, &StudioDetails::Address},
         {u"City"_s, u"City"_s, &StudioDetails::City},
+        {u"PostalCode"_s, u"PostalCode"_s, &StudioDetails::PostalCode},
         {u"State"_s, u"State"_s, &StudioDetails::State},
         {u"Telephone"_s, u"Telephone"_s, &StudioDetails::Telephone},
         {u"Mobile"_s, u"Mobile"_s, &StudioDetails::Mobile},
@@ -61,7 +62,6 @@ std::optional<StudioDetails> StudioDetailsStore::loadDetails() const
         details.emplace();
         for (const TextColumn &column : textColumns())
             (*details).*column.field = result.field(column.column).asText();
-        details->PostalCode = result.field(u"PostalCode"_s).asText();
     }
     return details;
 }
@@ -71,7 +71,6 @@ void StudioDetailsStore::saveDetails(const StudioDetails &details) const
     Parameters values;
     for (const TextColumn &column : textColumns())
         values.append(Parameter::wideString(column.parameter, details.*column.field));
-    values.append(Parameter::integer(u"PostalCode"_s, PostalCodeValue(details.PostalCode)));
     UnitOfWork unit(m_holder);
     unit.execute(QStringList{u"DELETE FROM PhotoStudioDetails"_s} + insertDetailsLines, values);
     unit.commit();
@@ -95,13 +94,6 @@ void StudioDetailsStore::saveLogo(const StudioLogo &logo) const
                                        Parameter::wideString(u"MIMEType"_s, logo.MIMEType)});
     }
     unit.commit();
-}
-
-qint32 PostalCodeValue(const QString &text)
-{
-    bool ok = false;
-    const qint32 value = text.trimmed().toInt(&ok, 10);
-    return ok ? value : 0;
 }
 
 QString LogoMimeTypeOf(const QString &fileName)

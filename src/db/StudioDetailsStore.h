@@ -13,14 +13,12 @@ class StudioDetailsStore {
 public:
     explicit StudioDetailsStore(DatabaseHolder &holder);
 
-    // The stored details, every column as text (the postal code in decimal,
-    // empty for NULL); with several rows the last one. nullopt when the table
-    // has no row.
+    // The stored details, every column as text (empty for NULL); with
+    // several rows the last one. nullopt when the table has no row.
     std::optional<StudioDetails> loadDetails() const;
     // Replaces the row by `details` as one unit of work, so that a value the
     // table cannot hold (a text over 255 characters) keeps the stored row.
-    // The postal code is stored as a number: its text read as a decimal
-    // integer, 0 when it is not one.
+    // The postal code is stored as typed, like every other text.
     void saveDetails(const StudioDetails &details) const;
 
     // The stored logo; empty when there is none (with several rows the last).
@@ -32,9 +30,6 @@ public:
 private:
     DatabaseHolder &m_holder;
 };
-
-// The postal code as the table stores it.
-qint32 PostalCodeValue(const QString &text);
 
 // The MIME type stored with a logo picked from `fileName`, by its extension
 // without regard to letter case: "image/jpeg" (.jpg, .jpeg), "image/bitmap"

@@ -73,11 +73,11 @@ QList<ListCriterion> listCriteria(const TCustomerInfo &c, const QLocale &locale)
     text(Column::ContactName, c.ContactName);
     text(Column::Address, c.Address);
     text(Column::City, c.City);
-    number(Column::PostalCode, c.PostalCode);
+    text(Column::PostalCode, c.PostalCode);
     text(Column::State, c.State);
     text(Column::ShipAddress, c.ShipAddress);
     text(Column::ShipCity, c.ShipCity);
-    number(Column::ShipPostalCode, c.ShipPostalCode);
+    text(Column::ShipPostalCode, c.ShipPostalCode);
     text(Column::ShipState, c.ShipState);
     text(Column::Telephone, c.Telephone);
     text(Column::Mobile, c.Mobile);
@@ -269,11 +269,11 @@ TCustomerInfo CustomersPage::customerFromEditBoxes() const
     c.ContactName = EditCustomerContactName->text();
     c.Address = EditCustomerAddress->text();
     c.City = EditCustomerCity->text();
-    c.PostalCode = wholeNumberOrZero(EditCustomerPostalCode->text());
+    c.PostalCode = EditCustomerPostalCode->text();
     c.State = EditCustomerState->text();
     c.ShipAddress = EditCustomerShipAddress->text();
     c.ShipCity = EditCustomerShipCity->text();
-    c.ShipPostalCode = wholeNumberOrZero(EditCustomerShipPostalCode->text());
+    c.ShipPostalCode = EditCustomerShipPostalCode->text();
     c.ShipState = EditCustomerShipState->text();
     c.Telephone = EditCustomerTelephone->text();
     c.Mobile = EditCustomerMobile->text();
@@ -286,8 +286,7 @@ TCustomerInfo CustomersPage::customerFromEditBoxes() const
     return c;
 }
 
-// The row as the database now holds the customer: the postal codes as the
-// numbers that were stored, the ID in decimal.
+// The row as the database now holds the customer, the ID in decimal.
 QStringList CustomersPage::listRowFromEditBoxes(qint32 customerId, const QString &registrationDate) const
 {
     const TCustomerInfo c = customerFromEditBoxes();
@@ -298,11 +297,11 @@ QStringList CustomersPage::listRowFromEditBoxes(qint32 customerId, const QString
     row[Column::ContactName] = c.ContactName;
     row[Column::Address] = c.Address;
     row[Column::City] = c.City;
-    row[Column::PostalCode] = QString::number(c.PostalCode);
+    row[Column::PostalCode] = c.PostalCode;
     row[Column::State] = c.State;
     row[Column::ShipAddress] = c.ShipAddress;
     row[Column::ShipCity] = c.ShipCity;
-    row[Column::ShipPostalCode] = QString::number(c.ShipPostalCode);
+    row[Column::ShipPostalCode] = c.ShipPostalCode;
     row[Column::ShipState] = c.ShipState;
     row[Column::Telephone] = c.Telephone;
     row[Column::Mobile] = c.Mobile;

@@ -44,7 +44,7 @@ PrintoutStudioDetails PrintoutStudio(const ProgramSettings &settings)
     printout.ContactName = studio.ContactName;
     printout.Address = studio.Address;
     printout.City = studio.City;
-    printout.PostalCode = studio.PostalCode.trimmed().toInt();
+    printout.PostalCode = studio.PostalCode;
     printout.State = studio.State;
     printout.Telephone = studio.Telephone;
     printout.Mobile = studio.Mobile;

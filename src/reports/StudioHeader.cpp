@@ -49,9 +49,8 @@ QImage DecodeStudioLogo(const PrintoutStudioLogo &logo)
 }
 
 QString PrintoutAddressLine(PrintingLanguageCode code, const QString &address, const QString &city,
-                            qint32 postalCode, const QString &state)
+                            const QString &postal, const QString &state)
 {
-    const QString postal = QString::number(postalCode);
     const QChar blank = u' ';
     if (code == PrintingLanguageCode::Hungarian)
         return postal + blank + city + blank + address + blank + state;

@@ -16,7 +16,7 @@ struct PrintoutStudioDetails {
     QString ContactName;
     QString Address;
     QString City;
-    qint32 PostalCode = 0;
+    QString PostalCode;
     QString State;
     QString Telephone;
     QString Mobile;
@@ -44,7 +44,7 @@ QImage DecodeStudioLogo(const PrintoutStudioLogo &logo);
 // address and state, otherwise address, city, postal code and state; one
 // blank between each two, also around an empty field.
 QString PrintoutAddressLine(PrintingLanguageCode code, const QString &address, const QString &city,
-                            qint32 postalCode, const QString &state);
+                            const QString &postalCode, const QString &state);
 
 // The left and right ends of the printouts' rules, and the box that the logo
 // is fitted into (at the left end, just below the header's first line top).

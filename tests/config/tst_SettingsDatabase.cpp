@@ -295,7 +295,8 @@ void TestSettingsDatabase::studioDetailsAreSavedOnOkAndReadAgainOnCancel()
     SettingsPagePhotoStudioDetails &studio = *m_dialog->PagePhotoStudioDetails;
     m_dialog->show();
     studio.EditPSName->setText(u"Studio Umbra"_s);
-    studio.EditPSPostalCode->setText(u"SW1A 1AA"_s);
+    studio.EditPSPostalCode->clear();
+    QTest::keyClicks(studio.EditPSPostalCode, u"SW1A 1AA"_s);
     studio.EditPSAdditionalInfo->setText(u"VAT no. GB123"_s);
     m_dialog->PageCurrency->EditInvoiceNumberPrefix->setText(u"UMB/"_s);
     m_dialog->PagePrintingOptions->MemoPSOrderPrintNote->setPlainText(u"Line one\nLine two"_s);
@@ -308,7 +309,7 @@ void TestSettingsDatabase::studioDetailsAreSavedOnOkAndReadAgainOnCancel()
     const StudioDetails saved = *StudioDetailsStore(*m_holder).loadDetails();
     QCOMPARE(saved.Name, u"Studio Umbra"_s);
     QCOMPARE(saved.City, u"Szeged"_s);
-    QCOMPARE(saved.PostalCode, u"0"_s);
+    QCOMPARE(saved.PostalCode, u"SW1A 1AA"_s);
     QCOMPARE(saved.AdditionalInformation, u"VAT no. GB123"_s);
     QCOMPARE(saved.InvoiceNumberPrefix, u"UMB/"_s);
     QCOMPARE(saved.OrderPrintNote, u"Line one\nLine two"_s);
@@ -317,7 +318,7 @@ void TestSettingsDatabase::studioDetailsAreSavedOnOkAndReadAgainOnCancel()
     studio.EditPSName->setText(u"Not kept"_s);
     m_dialog->ButtonCancel->click();
     QCOMPARE(studio.EditPSName->text(), u"Studio Umbra"_s);
-    QCOMPARE(studio.EditPSPostalCode->text(), u"0"_s);
+    QCOMPARE(studio.EditPSPostalCode->text(), u"SW1A 1AA"_s);
 }
 
 // The database cannot be reached when the dialog is confirmed: the failures

@@ -29,7 +29,7 @@ inline TCustomerInfo customer(const QString &mark, int n)
     c.ContactName = u"Contact "_s + label(mark, n);
     c.Address = QString::number(n) + u" "_s + mark + u" Street"_s;
     c.City = mark + u"ville"_s;
-    c.PostalCode = 1000 + n;
+    c.PostalCode = QString::number(1000 + n);
     c.State = mark.toUpper();
     c.Telephone = u"+36 1 "_s + QString::number(100000 + n);
     c.Email = label(mark, n) + u"@example.com"_s;

@@ -162,7 +162,7 @@ void TestCreateDatabasePostgres::storesWorkOnTheNewDatabase()
     TCustomerInfo customer;
     customer.Name = u"Ágnes Kovács"_s;
     customer.City = u"Pécs"_s;
-    customer.PostalCode = 7621;
+    customer.PostalCode = u"7621"_s;
     customer.RegistrationDate = QDateTime(QDate(2024, 2, 29), QTime(16, 45));
     const qint32 customerId = customers.DatabaseAddCustomer(customer);
     QCOMPARE(customerId, 1);

@@ -68,11 +68,11 @@ TCustomerInfo fullCustomer()
     c.ContactName = u"Béla"_s;
     c.Address = u"Fő utca 1."_s;
     c.City = u"Győr"_s;
-    c.PostalCode = 9021;
+    c.PostalCode = u"9021"_s;
     c.State = u"GyMS"_s;
     c.ShipAddress = u"Kossuth tér 2."_s;
     c.ShipCity = u"Pápa"_s;
-    c.ShipPostalCode = 8500;
+    c.ShipPostalCode = u"8500"_s;
     c.ShipState = u"Veszprém"_s;
     c.Telephone = u"+36 96 123 456"_s;
     c.Mobile = u"+36 30 765 4321"_s;
@@ -100,7 +100,7 @@ private Q_SLOTS:
     void addStoresEveryFieldAndReturnsTheNewIdentity();
     void identicalCustomersGetTheirOwnIdentities();
     void tooLongNameFailsAndStoresNothing();
-    void emptyFieldsAreStoredAsEmptyTextsAndZero();
+    void emptyFieldsAreStoredAsEmptyTexts();
     void updateChangesEveryFieldButTheRegistrationDate();
     void updateOfAMissingCustomerReportsNoChange();
     void tooLongValueInUpdateChangesNothing();
@@ -206,14 +206,14 @@ void TestCustomersStore::tooLongNameFailsAndStoresNothing()
     QCOMPARE(m_store->DatabaseGetCustomerName(id), tooLong.Name);
 }
 
-void TestCustomersStore::emptyFieldsAreStoredAsEmptyTextsAndZero()
+void TestCustomersStore::emptyFieldsAreStoredAsEmptyTexts()
 {
     add(customerNamed(u"Only a name"_s));
     QCOMPARE(OpenQuery(*m_holder, {u"SELECT * FROM Customers WHERE CompanyName IS NULL OR Telephone IS NULL "
                                    "OR PostalCode IS NULL OR Comments IS NULL"_s})
                  .rowCount(),
              0);
-    QCOMPARE(OpenQuery(*m_holder, {u"SELECT * FROM Customers WHERE CompanyName = '' AND PostalCode = 0"_s})
+    QCOMPARE(OpenQuery(*m_holder, {u"SELECT * FROM Customers WHERE CompanyName = '' AND PostalCode = ''"_s})
                  .rowCount(),
              1);
 }
@@ -337,7 +337,7 @@ void TestCustomersStore::listRowLayout()
     const QStringList afternoon = list.rows.at(1);
     QCOMPARE(afternoon.size(), int(CustomerListColumn::Count));
     QCOMPARE(afternoon.at(CustomerListColumn::CustomerID), QString::number(afternoonId));
-    QCOMPARE(afternoon.at(CustomerListColumn::PostalCode), u"0"_s);
+    QCOMPARE(afternoon.at(CustomerListColumn::PostalCode), QString());
     QVERIFY2(afternoon.at(CustomerListColumn::RegistrationDate).startsWith(u"3/5/2024 2:07:09"_s),
              qPrintable(afternoon.at(CustomerListColumn::RegistrationDate)));
 }
@@ -355,10 +355,10 @@ void TestCustomersStore::customerWithNullFieldsIsListedWithEmptyTexts()
         QVERIFY2(row.at(column).isEmpty(), qPrintable(QString::number(column)));
 
     TCustomerInfo read;
-    read.PostalCode = 77;
+    read.PostalCode = u"77"_s;
     QVERIFY(m_store->DatabaseGetCustomer(row.at(CustomerListColumn::CustomerID).toInt(), read));
-    QCOMPARE(read.PostalCode, 0);
-    QCOMPARE(read.ShipPostalCode, 0);
+    QCOMPARE(read.PostalCode, QString());
+    QCOMPARE(read.ShipPostalCode, QString());
     QCOMPARE(read.City, QString());
     QVERIFY(!read.RegistrationDate.isValid());
 }
@@ -394,10 +394,12 @@ void TestCustomersStore::search_data()
            })
         << QStringList{u"Anna"_s};
     QTest::newRow("ID alone") << criteria([](TCustomerInfo &c) { c.ID = -1; }) << QStringList{u"Dana"_s};
-    QTest::newRow("postal code exactly")
-        << criteria([](TCustomerInfo &c) { c.PostalCode = 902; }) << QStringList{u"Studio 54"_s};
-    QTest::newRow("ship postal code")
-        << criteria([](TCustomerInfo &c) { c.ShipPostalCode = 7600; }) << QStringList{u"Dana"_s};
+    QTest::newRow("postal code, part of it in any case")
+        << criteria([](TCustomerInfo &c) { c.PostalCode = u"bs1 4"_s; }) << QStringList{u"Studio 54"_s};
+    QTest::newRow("postal code digits anywhere")
+        << criteria([](TCustomerInfo &c) { c.PostalCode = u"902"_s; }) << QStringList{u"Anna"_s};
+    QTest::newRow("ship postal code keeps its leading zero")
+        << criteria([](TCustomerInfo &c) { c.ShipPostalCode = u"0106"_s; }) << QStringList{u"Dana"_s};
     QTest::newRow("telephone, 8-bit")
         << criteria([](TCustomerInfo &c) { c.Telephone = u"96 12"_s; }) << QStringList{u"Anna"_s};
     QTest::newRow("mobile and e-mail")
@@ -429,11 +431,11 @@ void TestCustomersStore::search()
     anna.Name = u"Anna"_s;
     add(anna);
     TCustomerInfo dana = customerNamed(u"Dana"_s);
-    dana.ShipPostalCode = 7600;
+    dana.ShipPostalCode = u"01067"_s;
     dana.City = u"Pécs"_s;
     const qint32 danaId = add(dana);
     TCustomerInfo studio = customerNamed(u"Studio 54"_s);
-    studio.PostalCode = 902;
+    studio.PostalCode = u"BS1 4RN"_s;
     add(studio);
     add(customerNamed(u"50% Off"_s));
     TCustomerInfo brien = customerNamed(u"O'Brien"_s);

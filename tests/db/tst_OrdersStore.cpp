@@ -427,7 +427,13 @@ void TestOrdersStore::customerOfOrder()
     addFixtureOrders();
     for (const FixtureOrder &order : fixtureOrders())
         QCOMPARE(m_store->DatabaseGetOrderCustomerID(m_ids.at(order.letter)), order.values.CustomerID);
-    QCOMPARE(m_store->DatabaseGetOrderCustomerID(0), 0);
+    // A deleted order has no customer any more.
+    OrderValues deleted = fixtureOrders().first().values;
+    deleted.CustomerID = 7;
+    const qint32 deletedId = m_store->DatabaseAddOrder(deleted);
+    QCOMPARE(m_store->DatabaseGetOrderCustomerID(deletedId), 7);
+    m_store->DatabaseDeleteOrder(deletedId);
+    QCOMPARE(m_store->DatabaseGetOrderCustomerID(deletedId), 0);
 }
 
 void TestOrdersStore::linesAreAddedPricedChangedAndDeleted()

@@ -230,7 +230,17 @@ void TestPostgresBackend::aDroppedPooledConnectionIsReplaced()
     const auto ended = m_server.runSql(
         u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'Kalvora' AND datname = 'restartdb'"_s);
     QVERIFY2(ended.ok, qPrintable(ended.errorOutput));
-    QTest::qWait(6000); // idle longer than a pooled connection is trusted unchecked
+    // The connection is gone on the server before the program asks again,
+    // and it has been idle longer than a pooled connection is trusted
+    // unchecked.
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            const auto left = m_server.runSql(u"SELECT count(*) FROM pg_stat_activity WHERE "
+                                              "application_name = 'Kalvora' AND datname = 'restartdb'"_s);
+            return left.ok && left.output.trimmed() == u"0";
+        },
+        15000));
+    QTest::qWait(6000);
     const QueryResult units = OpenQuery(holder, {u"SELECT * FROM Units"_s});
     QCOMPARE(units.rowCount(), 0);
 }
@@ -258,7 +268,14 @@ void TestPostgresBackend::unitsOfTwoCopiesDoNotMixTheirWork()
         }
     });
     secondSave->start();
-    QTest::qWait(500); // the second save waits for the first one's rows
+    // The first save commits only once the second one is seen waiting for
+    // the first one's rows.
+    const auto secondIsWaiting = [this] {
+        const auto waiting = m_server.runSql(u"SELECT count(*) FROM pg_stat_activity WHERE datname = 'unitsdb' "
+                                              "AND wait_event_type = 'Lock'"_s);
+        return waiting.ok && waiting.output.trimmed() == u"1";
+    };
+    QVERIFY(QTest::qWaitFor(secondIsWaiting, 15000));
     first.execute(use + u"COMMIT TRANSACTION"_s, {});
     QVERIFY(secondSave->wait(15000));
     delete secondSave;

@@ -60,8 +60,8 @@ private Q_SLOTS:
     void init();
 
     void detailsRoundTrip();
-    void postalCodeThatIsNoNumberIsStoredAsZero_data();
-    void postalCodeThatIsNoNumberIsStoredAsZero();
+    void postalCodeIsKeptAsTyped_data();
+    void postalCodeIsKeptAsTyped();
     void emptyTableLeavesTheDetailsInMemory();
     void detailsTooLongKeepTheStoredRow();
     void logoRoundTripAndClear();
@@ -111,25 +111,25 @@ void TestStudioDetails::detailsRoundTrip()
     QVERIFY(m_holder->isIdle());
 }
 
-void TestStudioDetails::postalCodeThatIsNoNumberIsStoredAsZero_data()
+void TestStudioDetails::postalCodeIsKeptAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("loaded");
-    QTest::newRow("British postcode") << u"SW1A 1AA"_s << u"0"_s;
-    QTest::newRow("empty") << QString() << u"0"_s;
-    QTest::newRow("blanks around a number") << u" 1051 "_s << u"1051"_s;
-    QTest::newRow("beyond the column") << u"99999999999"_s << u"0"_s;
+    QTest::newRow("British postcode") << u"SW1A 1AA"_s;
+    QTest::newRow("leading zero") << u"01067"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks around a number") << u" 1051 "_s;
+    QTest::newRow("beyond a whole number") << u"99999999999"_s;
+    QTest::newRow("letters and a dash") << u"H-1051"_s;
 }
 
-void TestStudioDetails::postalCodeThatIsNoNumberIsStoredAsZero()
+void TestStudioDetails::postalCodeIsKeptAsTyped()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, loaded);
     StudioDetails details = fullDetails();
     details.PostalCode = typed;
     const StudioDetailsStore store(*m_holder);
     store.saveDetails(details);
-    QCOMPARE(store.loadDetails()->PostalCode, loaded);
+    QCOMPARE(store.loadDetails()->PostalCode, typed);
 }
 
 // A new database: the design note stays until the first confirmation.

@@ -144,10 +144,10 @@ void TestEmbeddedServer::likeFollowsTsqlPatterns()
 void TestEmbeddedServer::likeOnANumberColumnComparesItsText()
 {
     ServerTestDatabase db(m_server);
-    db.run({u"INSERT INTO Customers (Name, PostalCode) VALUES (:Name, :PostalCode)"_s},
-           {Parameter::wideString(u"Name"_s, u"x"_s), Parameter::integer(u"PostalCode"_s, 10115)});
-    const ResultSet result = db.run({u"SELECT * FROM Customers WHERE PostalCode LIKE :PostalCode"_s},
-                                    {Parameter::wideString(u"PostalCode"_s, u"%011%"_s)});
+    db.run({u"INSERT INTO Invoices (OrderID, Date) VALUES (:OrderID, :Date)"_s},
+           {Parameter::integer(u"OrderID"_s, 10115), Parameter::dateTime(u"Date"_s, QDateTime(QDate(2024, 1, 2), QTime(3, 4)))});
+    const ResultSet result = db.run({u"SELECT * FROM Invoices WHERE OrderID LIKE :OrderID"_s},
+                                    {Parameter::wideString(u"OrderID"_s, u"%011%"_s)});
     QCOMPARE(result.rows.size(), 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -13,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -176,7 +178,7 @@ void TestEmbeddedServerHostile::hostileTextChangesNothing_data()
     QTest::newRow("malformed number") << u"UPDATE Customers SET PostalCode = 1.2.3 WHERE CustomerID = 1"_s << none
                                       << syntaxNear(u".3"_s);
     QTest::newRow("literal too large for INT")
-        << u"UPDATE Customers SET PostalCode = 99999999999 WHERE CustomerID = 1"_s << none
+        << u"UPDATE Orders SET Quantity = 99999999999 WHERE OrderID = 1"_s << none
         << u"Arithmetic overflow error converting expression to data type int."_s;
     QTest::newRow("literal beyond bigint compared") << u"DELETE FROM Customers WHERE CustomerID > 99999999999999999999"_s
                                                     << none << QString();
@@ -361,7 +363,7 @@ void TestEmbeddedServerHostile::errorMessagesQuoteAtMostAShortPiece_data()
     const QString huge(10 * 1024 * 1024, u'a');
     QTest::newRow("unclosed 10 MB literal") << u"SELECT * FROM Units WHERE Unit = '"_s + huge << Parameters{}
                                             << u"Unclosed quotation mark after the character string 'aaa"_s;
-    QTest::newRow("10 MB text into an INT") << u"UPDATE Customers SET PostalCode = :P"_s
+    QTest::newRow("10 MB text into an INT") << u"UPDATE Orders SET Quantity = :P"_s
                                             << Parameters{ws(u"P"_s, huge)}
                                             << u"Conversion failed when converting the nvarchar value 'aaa"_s;
     QTest::newRow("10 MB name") << u"SELECT * FROM "_s + huge << Parameters{}
@@ -387,17 +389,45 @@ void TestEmbeddedServerHostile::errorMessagesQuoteAtMostAShortPiece()
 
 // 40,000 parameters took 21 s with a lookup per parameter through all
 // tokens; 2,100 (the most allowed) run at once and all bind.
+// Ten times the parameters may cost about ten times as much, not a hundred
+// times: the medians of several runs of each size, taken in turns so that a
+// busy machine slows both alike, must grow well below the square (a lookup
+// of each value among all of them grows over fifty times here).
 void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
 {
     auto db = seededDatabase();
-    Parameters parameters;
-    QStringList marks;
-    for (int i = 1; i <= 2100; ++i) {
-        parameters.append(Parameter::integer(u"p"_s + QString::number(i), i));
-        marks.append(u":p"_s + QString::number(i));
+    const auto nanosecondsFor = [&db](int count) {
+        Parameters parameters;
+        QStringList marks;
+        for (int i = 1; i <= count; ++i) {
+            parameters.append(Parameter::integer(u"p"_s + QString::number(i), i));
+            marks.append(u":p"_s + QString::number(i));
+        }
+        const QStringList select{u"SELECT * FROM Units WHERE ID IN ("_s + marks.join(u", "_s) + u")"_s};
+        QElapsedTimer timer;
+        timer.start();
+        const ResultSet result = db->run(select, parameters);
+        const qint64 elapsed = timer.nsecsElapsed();
+        if (result.rows.size() != 3)
+            return qint64(-1);
+        return elapsed;
+    };
+    const auto median = [](QList<qint64> values) {
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    QList<qint64> few;
+    QList<qint64> many;
+    for (int run = 0; run < 9; ++run) {
+        few.append(nanosecondsFor(210));
+        many.append(nanosecondsFor(2100));
     }
-    const ResultSet result = db->run({u"SELECT * FROM Units WHERE ID IN ("_s + marks.join(u", "_s) + u")"_s}, parameters);
-    QCOMPARE(result.rows.size(), 3);
+    QVERIFY(!few.contains(-1) && !many.contains(-1)); // every run found the three units
+    const double growth = double(median(many)) / double(qMax<qint64>(1, median(few)));
+    QVERIFY2(growth < 40.0, qPrintable(u"2,100 parameters cost %1 times as much as 210 (%2 ns against %3 ns)"_s
+                                           .arg(growth, 0, 'f', 1)
+                                           .arg(median(many))
+                                           .arg(median(few))));
 }
 
 void TestEmbeddedServerHostile::databaseNameOnTheUseLineIsOneIdentifier_data()

@@ -41,9 +41,9 @@ const QString customerMatch = u"SELECT * FROM Customers WHERE Name=:Name AND Com
 Parameters customerValues(bool withDateAndComments)
 {
     Parameters values{ws(u"Name"_s, u"Anna Kovács"_s), ws(u"CompanyName"_s, u""_s), ws(u"ContactName"_s, u""_s),
-                      ws(u"Address"_s, u"Fő utca 1"_s), ws(u"City"_s, u"Győr"_s), in(u"PostalCode"_s, 9021),
+                      ws(u"Address"_s, u"Fő utca 1"_s), ws(u"City"_s, u"Győr"_s), ws(u"PostalCode"_s, u"BS1 4RN"_s),
                       ws(u"State"_s, u""_s), ws(u"ShipAddress"_s, u""_s), ws(u"ShipCity"_s, u""_s),
-                      in(u"ShipPostalCode"_s, 0), ws(u"ShipState"_s, u""_s), s8(u"Telephone"_s, u"+36 1 234"_s),
+                      ws(u"ShipPostalCode"_s, u"01067"_s), ws(u"ShipState"_s, u""_s), s8(u"Telephone"_s, u"+36 1 234"_s),
                       s8(u"Mobile"_s, u""_s), ws(u"Fax"_s, u""_s), ws(u"Email"_s, u"anna@example.com"_s),
                       ws(u"HomePage"_s, u""_s), ws(u"VATNo"_s, u""_s), ws(u"EUVATNo"_s, u""_s)};
     if (withDateAndComments) {
@@ -136,7 +136,7 @@ void TestEmbeddedServerStatements::statementRuns_data()
         << QStringList{u"DELETE FROM PhotoStudioDetails"_s, u"INSERT INTO PhotoStudioDetails"_s,
                        u"(Name, CompanyName, ContactName, Address, City, PostalCode, State, Telephone, Mobile, Fax, Email, HomePage, AdditionalInformation, OrderPrintNote, InvoiceNumberPrefix) VALUES (:Name, :Company, :ContactName, :Address, :City, :PostalCode, :State, :Telephone, :Mobile, :Fax, :Email, :HomePage, :AdditonalInfo, :OrderPrintNote, :InvoiceNumberPrefix)"_s}
         << Parameters{ws(u"Name"_s, u"Studio"_s), ws(u"Company"_s, u""_s), ws(u"ContactName"_s, u""_s), ws(u"Address"_s, u""_s),
-                      ws(u"City"_s, u""_s), in(u"PostalCode"_s, 0), ws(u"State"_s, u""_s), ws(u"Telephone"_s, u""_s),
+                      ws(u"City"_s, u""_s), ws(u"PostalCode"_s, u"SW1A 1AA"_s), ws(u"State"_s, u""_s), ws(u"Telephone"_s, u""_s),
                       ws(u"Mobile"_s, u""_s), ws(u"Fax"_s, u""_s), ws(u"Email"_s, u""_s), ws(u"HomePage"_s, u""_s),
                       ws(u"AdditonalInfo"_s, u"VAT 123"_s), ws(u"OrderPrintNote"_s, u"Thank you for your purchase."_s),
                       ws(u"InvoiceNumberPrefix"_s, u"INV-"_s)}
@@ -159,8 +159,8 @@ void TestEmbeddedServerStatements::statementRuns_data()
     QTest::newRow("delete customer") << QStringList{u"DELETE FROM Customers WHERE CustomerID = 1"_s} << Parameters{} << -1;
     QTest::newRow("search customers")
         << QStringList{u"SELECT * FROM Customers WHERE "_s, u"Name LIKE :Name"_s, u" AND "_s, u"City LIKE :City"_s, u" AND "_s,
-                       u"PostalCode=:PostalCode"_s, u" AND "_s, u"Telephone LIKE :Telephone"_s}
-        << Parameters{ws(u"Name"_s, u"%an%"_s), ws(u"City"_s, u"%GYŐR%"_s), in(u"PostalCode"_s, 9021), s8(u"Telephone"_s, u"%234%"_s)} << 1;
+                       u"PostalCode LIKE :PostalCode"_s, u" AND "_s, u"Telephone LIKE :Telephone"_s}
+        << Parameters{ws(u"Name"_s, u"%an%"_s), ws(u"City"_s, u"%GYŐR%"_s), ws(u"PostalCode"_s, u"%bs1%"_s), s8(u"Telephone"_s, u"%234%"_s)} << 1;
     // Orders and their lines
     QTest::newRow("find new order")
         << QStringList{u"SELECT * FROM Orders WHERE CustomerID=:CustomerID AND Quantity=:Quantity AND DueDate=:DueDate AND OrderDate=:OrderDate AND PaymentMode=:PaymentMode"_s}

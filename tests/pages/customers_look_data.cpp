@@ -41,7 +41,8 @@ int main(int argc, char **argv)
         c.ContactName = u"Kovács Béla"_s;
         c.Address = u"Fő utca "_s + QString::number(i + 1) + u'.';
         c.City = u"Győr"_s;
-        c.PostalCode = 9021 + i;
+        // Postal codes of other countries, as typed.
+        c.PostalCode = i == 0 ? u"BS1 4RN"_s : (i == 1 ? u"01067"_s : QString::number(9021 + i));
         c.State = u"Győr-Moson-Sopron"_s;
         c.ShipAddress = c.Address;
         c.ShipCity = c.City;

@@ -41,9 +41,10 @@ qint32 AddOrder(ProgramSettings &settings, DatabaseHolder &holder)
     customer.CompanyName = u"Hollow & Daughters Wedding Planners Ltd."_s;
     customer.Address = u"12 Elm Street"_s;
     customer.City = u"Shelbyville"_s;
-    customer.PostalCode = 4321;
+    customer.PostalCode = u"BS1 4RN"_s;
     customer.ShipAddress = u"Warehouse 7, Dock Road"_s;
     customer.ShipCity = u"Ogdenville"_s;
+    customer.ShipPostalCode = u"01067"_s;
     customer.VATNumber = u"HU12345678"_s;
     const qint32 customerId = CustomersStore(settings).DatabaseAddCustomer(customer);
     OrdersStore orders(holder);
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     studio.CompanyName = u"Springfield Photo Studio Kft."_s;
     studio.Address = u"742 Evergreen Terrace"_s;
     studio.City = u"Springfield"_s;
-    studio.PostalCode = u"1234"_s;
+    studio.PostalCode = u"SW1A 1AA"_s;
     studio.Telephone = u"+36 1 555 0101"_s;
     studio.Email = u"studio@example.com"_s;
     studio.InvoiceNumberPrefix = u"INV-"_s;

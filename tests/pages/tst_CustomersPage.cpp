@@ -69,6 +69,8 @@ private Q_SLOTS:
     void controlsAndListColumns();
     void progressWindowOnlyAboveHundredRows();
     void addThenFindByPartOfTheName();
+    void postalCodesAreKeptAsTyped_data();
+    void postalCodesAreKeptAsTyped();
     void addRefusesAnEmptyName_data();
     void addRefusesAnEmptyName();
     void addWithTooLongNameShowsTheServersMessage();
@@ -269,7 +271,7 @@ void TestCustomersPage::addThenFindByPartOfTheName()
     QCOMPARE(listed(), QStringList{u"Joanna Smith"_s});
     const qint32 id = listed(Column::CustomerID).first().toInt();
     QCOMPARE(stored(id).City, u"Pécs"_s);
-    QCOMPARE(stored(id).PostalCode, 7621);
+    QCOMPARE(stored(id).PostalCode, u"7621"_s);
     QCOMPARE(stored(id).RegistrationDate, m_clock.now());
     QCOMPARE(page.PreviousCurrentUserID, QString::number(id));
     QCOMPARE(page.selectedCustomerId(), std::optional<qint32>(id));
@@ -293,6 +295,67 @@ void TestCustomersPage::addThenFindByPartOfTheName()
     QTest::mouseClick(page.ToolButtonCustomersSearch, Qt::LeftButton);
     QCOMPARE(selectedName(), u"Joanna Smith"_s);
     QCOMPARE(m_boxes->texts(), QStringList{u"Are you sure you want to list all customers?"_s});
+}
+
+void TestCustomersPage::postalCodesAreKeptAsTyped_data()
+{
+    QTest::addColumn<QString>("billing");
+    QTest::addColumn<QString>("shipping");
+    QTest::addColumn<QString>("billingCriterion");
+    QTest::addColumn<QString>("shippingCriterion");
+    QTest::addColumn<bool>("searchTheDatabase");
+    QTest::newRow("British, database") << u"BS1 4RN"_s << u"SW1A 1AA"_s << u"bs1 4"_s << u"1A 1"_s << true;
+    QTest::newRow("German, database") << u"01067"_s << u"01069"_s << u"0106"_s << u"01069"_s << true;
+    QTest::newRow("British, list") << u"BS1 4RN"_s << u"SW1A 1AA"_s << u"bs1 4"_s << u"1A 1"_s << false;
+    QTest::newRow("German, list") << u"01067"_s << u"01069"_s << u"0106"_s << u"01069"_s << false;
+}
+
+// Typed into the boxes, added, listed, found and read back exactly: a
+// postal code is text, with its letters, blanks and leading zeros.
+void TestCustomersPage::postalCodesAreKeptAsTyped()
+{
+    QFETCH(QString, billing);
+    QFETCH(QString, shipping);
+    QFETCH(QString, billingCriterion);
+    QFETCH(QString, shippingCriterion);
+    QFETCH(bool, searchTheDatabase);
+    // A neighbour whose codes hold the same digits as whole numbers.
+    TCustomerInfo neighbour = customer(u"Neighbour"_s);
+    neighbour.PostalCode = u"1067"_s;
+    neighbour.ShipPostalCode = u"1069"_s;
+    add(neighbour);
+    CustomersPage &page = makePage();
+    page.setDisplayOnlyMatching(searchTheDatabase);
+
+    QTest::keyClicks(page.EditCustomerName, u"Ada Lovelace"_s);
+    QTest::keyClicks(page.EditCustomerPostalCode, billing);
+    QTest::keyClicks(page.EditCustomerShipPostalCode, shipping);
+    QTest::mouseClick(page.ToolButtonCustomersAdd, Qt::LeftButton);
+    QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join(u'\n')));
+
+    const qint32 id = page.selectedCustomerId().value_or(0);
+    QVERIFY(id > 0);
+    QCOMPARE(stored(id).PostalCode, billing);
+    QCOMPARE(stored(id).ShipPostalCode, shipping);
+    const QStringList cells = page.ListViewCustomers->listerModel()->row(rowOf(id));
+    QCOMPARE(cells.at(Column::PostalCode), billing);
+    QCOMPARE(cells.at(Column::ShipPostalCode), shipping);
+
+    if (!searchTheDatabase)
+        listAll();
+    for (QLineEdit *box : {page.EditCustomerPostalCode, page.EditCustomerShipPostalCode}) {
+        QTest::mouseClick(page.ToolButtonCustomersClear, Qt::LeftButton);
+        QTest::keyClicks(box, box == page.EditCustomerPostalCode ? billingCriterion : shippingCriterion);
+        QTest::mouseClick(page.ToolButtonCustomersSearch, Qt::LeftButton);
+        QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join(u'\n')));
+        if (searchTheDatabase)
+            QCOMPARE(listed(), QStringList{u"Ada Lovelace"_s});
+        QCOMPARE(selectedName(), searchTheDatabase ? QString() : u"Ada Lovelace"_s);
+    }
+    // Selecting the row gives the boxes the codes back as they were typed.
+    clickRow(rowOf(id));
+    QCOMPARE(page.EditCustomerPostalCode->text(), billing);
+    QCOMPARE(page.EditCustomerShipPostalCode->text(), shipping);
 }
 
 void TestCustomersPage::addRefusesAnEmptyName_data()
@@ -408,14 +471,14 @@ void TestCustomersPage::updateRewritesTheRowAndKeepsTheRegistrationDate()
     QCOMPARE(after.Name, u"After"_s);
     QCOMPARE(after.Address, u"Fő utca 1."_s);
     QCOMPARE(after.City, u"Győr"_s);
-    QCOMPARE(after.PostalCode, 0);
+    QCOMPARE(after.PostalCode, u"12a"_s);
     QCOMPARE(after.Comments, u"two\nlines"_s);
     QCOMPARE(after.RegistrationDate, customer(QString()).RegistrationDate);
 
     const int row = rowOf(id);
     const QStringList cells = page.ListViewCustomers->listerModel()->row(row);
     QCOMPARE(cells.at(Column::Name), u"After"_s);
-    QCOMPARE(cells.at(Column::PostalCode), u"0"_s);
+    QCOMPARE(cells.at(Column::PostalCode), u"12a"_s);
     QCOMPARE(cells.at(Column::Telephone), u"+36 1 234"_s);
     QCOMPARE(cells.at(Column::RegistrationDate), registration);
     QCOMPARE(page.ListViewCustomers->selectedRow(), row);

@@ -39,7 +39,7 @@ OrderPrintoutData SmallOrder()
     customer.CompanyName = QStringLiteral("Smith & Co.");
     customer.Address = QStringLiteral("12 Elm Street");
     customer.City = QStringLiteral("Springfield");
-    customer.PostalCode = 62701;
+    customer.PostalCode = QStringLiteral("62701");
     customer.State = QStringLiteral("IL");
     customer.VATNumber = QStringLiteral("US-123");
     data.customer = customer;
@@ -50,7 +50,7 @@ OrderPrintoutData SmallOrder()
     data.studio.CompanyName = QStringLiteral("Brightlight Ltd.");
     data.studio.Address = QStringLiteral("1 Main Street");
     data.studio.City = QStringLiteral("Springfield");
-    data.studio.PostalCode = 62704;
+    data.studio.PostalCode = QStringLiteral("62704");
     data.studio.State = QStringLiteral("IL");
     data.studio.Telephone = QStringLiteral("555-0100");
     data.studio.Fax = QStringLiteral("555-0101");

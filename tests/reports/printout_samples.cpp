@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     hungarian.copies = 1;
     hungarian.customer->ShipAddress = QStringLiteral("Fő utca 1.");
     hungarian.customer->ShipCity = QStringLiteral("Budapest");
-    hungarian.customer->ShipPostalCode = 1011;
+    hungarian.customer->ShipPostalCode = QStringLiteral("1011");
     hungarian.customer->EUVATNumber = QStringLiteral("HU12345678");
     Print(folder + QStringLiteral("/hungarian-storno.pdf"), hungarian, QPageSize(QPageSize::A4));
 

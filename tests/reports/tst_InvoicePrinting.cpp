@@ -47,6 +47,9 @@ public:
         settings.setPrintingLanguage(u"English"_s);
         StudioDetails studio;
         studio.Name = u"Springfield Photo Studio"_s;
+        studio.Address = u"1 Main Street"_s;
+        studio.City = u"London"_s;
+        studio.PostalCode = u"SW1A 1AA"_s;
         studio.InvoiceNumberPrefix = u"INV-"_s;
         settings.setStudioDetails(studio);
         holder = std::make_unique<DatabaseHolder>(settings);
@@ -56,6 +59,10 @@ public:
         customer.Name = u"Margaret Hollow"_s;
         customer.Address = u"12 Elm Street"_s;
         customer.City = u"Shelbyville"_s;
+        customer.PostalCode = u"BS1 4RN"_s;
+        customer.ShipAddress = u"Dock Road 7"_s;
+        customer.ShipCity = u"Dresden"_s;
+        customer.ShipPostalCode = u"01067"_s;
         customerId = CustomersStore(settings).DatabaseAddCustomer(customer);
         OrdersStore orders(*holder);
         const QDateTime date(QDate(2024, 5, 2), QTime(10, 0));
@@ -184,11 +191,14 @@ void TestInvoicePrinting::printRecordsANormalInvoiceAndPrintsEveryCopy_data()
     QTest::newRow("English") << u"English"_s
                              << QStringList{u"INVOICE"_s, u"Invoice number: INV-1"_s, u"Original, copy 1 of 2"_s,
                                             u"Net total:"_s, u"250 USD"_s, u"56.5 USD"_s, u"306.5 USD"_s,
-                                            u"Amount in words: three hundred and six dollars and fifty cents."_s}
+                                            u"Amount in words: three hundred and six dollars and fifty cents."_s,
+                                            u"1 Main Street London SW1A 1AA"_s, u"12 Elm Street Shelbyville BS1 4RN"_s,
+                                            u"Dock Road 7 Dresden 01067"_s}
                              << u"Copy 2 of 2"_s;
     QTest::newRow("Hungarian") << u"Hungarian"_s
                                << QStringList{u"SZÁMLA"_s, u"Számla sorszáma: INV-1"_s, u"Eredeti példány, 1 / 2"_s,
-                                              u"Azaz: háromszázhat 50/100 USD"_s}
+                                              u"Azaz: háromszázhat 50/100 USD"_s, u"SW1A 1AA London 1 Main Street"_s,
+                                              u"BS1 4RN Shelbyville 12 Elm Street"_s, u"01067 Dresden Dock Road 7"_s}
                                << u"Másolat, 2 / 2"_s;
 }
 

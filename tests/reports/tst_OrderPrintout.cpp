@@ -314,10 +314,22 @@ void TestOrderPrintout::addressOrderFollowsTheLanguage_data()
                                   << QStringLiteral("12 Elm Street Springfield 62701 IL");
     OrderPrintoutData empty = SmallOrder();
     empty.studio.City.clear();
-    empty.studio.PostalCode = 0;
+    empty.studio.PostalCode.clear();
     empty.customer->State.clear();
-    QTest::newRow("empty fields keep their blanks") << empty << QStringLiteral("1 Main Street  0 IL")
+    QTest::newRow("empty fields keep their blanks") << empty << QStringLiteral("1 Main Street   IL")
                                                     << QStringLiteral("12 Elm Street Springfield 62701 ");
+    OrderPrintoutData british = SmallOrder();
+    british.studio.PostalCode = QStringLiteral("SW1A 1AA");
+    british.customer->PostalCode = QStringLiteral("BS1 4RN");
+    QTest::newRow("postal codes with letters and blanks")
+        << british << QStringLiteral("1 Main Street Springfield SW1A 1AA IL")
+        << QStringLiteral("12 Elm Street Springfield BS1 4RN IL");
+    OrderPrintoutData german = Hungarian(SmallOrder());
+    german.studio.PostalCode = QStringLiteral("01067");
+    german.customer->PostalCode = QStringLiteral("01069");
+    QTest::newRow("postal codes with a leading zero")
+        << german << QStringLiteral("01067 Springfield 1 Main Street IL")
+        << QStringLiteral("01069 Springfield 12 Elm Street IL");
 }
 
 void TestOrderPrintout::addressOrderFollowsTheLanguage()
@@ -347,7 +359,7 @@ void TestOrderPrintout::customerBlock()
     QVERIFY(texts.contains(QStringLiteral("Customer")));
     QVERIFY(texts.contains(QStringLiteral("Customer ID: 7")));
     QVERIFY(canvas.findText(QStringLiteral("Anna Smith"))->font.bold);
-    QVERIFY(texts.contains(QStringLiteral("Shipping address: 3 Oak Lane Shelbyville 0 ")));
+    QVERIFY(texts.contains(QStringLiteral("Shipping address: 3 Oak Lane Shelbyville  ")));
     QVERIFY(texts.contains(QStringLiteral("VAT number: US-123")));
     QVERIFY(texts.contains(QStringLiteral("EU VAT number: EU-9")));
     QVERIFY(canvas.textsContaining(QStringLiteral("62701")).isEmpty()); // no billing line

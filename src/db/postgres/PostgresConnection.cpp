@@ -4,6 +4,7 @@
 #include "PostgresStatements.h"
 #include "PostgresValues.h"
 #include "db/DatabaseError.h"
+#include "db/server/AlterColumn.h"
 #include "db/server/CreateTableTranslator.h"
 #include "db/server/ServerErrors.h"
 #include "db/server/TextCollation.h"
@@ -255,6 +256,51 @@ void PostgresConnection::runDropTable(const SqlStatement &statement)
     });
 }
 
+void PostgresConnection::runAlterTable(const SqlStatement &statement)
+{
+    if (!inUserDatabase())
+        throw DatabaseError(u"ALTER TABLE permission denied in database '"_s + m_databaseName + u"'."_s);
+    const AlteredColumn altered = ParseAlterColumn(statement);
+    const QString key = altered.tableName.toLower();
+    m_pool.forgetSchema(m_target, pgDatabase(), key);
+    const TableSchema schema = schemaOf(altered.tableName);
+    if (!schema.exists())
+        throw DatabaseError(AlterMissingTableMessage(altered.tableName));
+    const TableColumn *column = schema.column(altered.column.name);
+    if (!column)
+        throw DatabaseError(AlterMissingColumnMessage(altered.column.name, schema.name));
+    if (column->type.identity || somethingDependsOn(altered.tableName, column->name))
+        throw DatabaseError(AlterDependedOnColumnMessage(column->name));
+    CheckColumnChangeIsSupported(column->name, column->type, altered.column.type);
+
+    const QString name = PostgresStatements::name(column->name);
+    const QString sql = u"ALTER TABLE "_s + PostgresStatements::name(altered.tableName) + u" ALTER COLUMN "_s + name
+        + u" TYPE "_s + PostgresValues::declaration(altered.column.type) + u" USING CAST("_s + name
+        + u" AS text), ALTER COLUMN "_s + name + (altered.column.notNull ? u" SET NOT NULL"_s : u" DROP NOT NULL"_s);
+    if (m_transactionCount > 0)
+        m_alteredInTransaction.append(key);
+    runScript(sql, [&] {
+        return failedStatement({u"UPDATE"_s, schema.name, m_databaseName, {}}, {altered.tableName}, statement.tokens);
+    });
+    m_pool.forgetSchema(m_target, pgDatabase(), key);
+}
+
+bool PostgresConnection::somethingDependsOn(const QString &table, const QString &column)
+{
+    static const QByteArray query
+        = "SELECT count(*) FROM pg_depend d JOIN pg_attribute a "
+          "ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "
+          "WHERE d.refclassid = 'pg_class'::regclass AND d.refobjid = to_regclass($1) AND a.attname = $2";
+    const QByteArray tableName = PostgresStatements::name(table).toUtf8();
+    const QByteArray columnName = column.toLower().toUtf8();
+    const char *values[] = {tableName.constData(), columnName.constData()};
+    const Result rows(PQexecParams(session(), query.constData(), 2, nullptr, values, nullptr, nullptr, 0));
+    if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
+        fail(m_session.get(), rows.get(),
+             [&] { return failedStatement({u"UPDATE"_s, table, m_databaseName, {}}, {table}, {}); });
+    return QByteArray(PQgetvalue(rows.get(), 0, 0)).toLongLong() > 0;
+}
+
 void PostgresConnection::runDml(const SqlStatement &statement)
 {
     const BoundValues &values = *m_batchValues;
@@ -383,6 +429,9 @@ void PostgresConnection::endTransaction(bool committed)
     m_transactionCount = 0;
     m_transactionName.clear();
     m_doomed = false;
+    for (const QString &table : std::as_const(m_alteredInTransaction))
+        m_pool.forgetSchema(m_target, pgDatabase(), table);
+    m_alteredInTransaction.clear();
     if (m_session && PQstatus(m_session.get()) != CONNECTION_OK)
         m_session.reset();
 }

@@ -55,6 +55,9 @@ private:
     void runDropDatabase(const SqlStatement &statement) override;
     void runCreateTable(const SqlStatement &statement) override;
     void runDropTable(const SqlStatement &statement) override;
+    void runAlterTable(const SqlStatement &statement) override;
+    // Whether a key, a default or the identity depends on the column.
+    bool somethingDependsOn(const QString &table, const QString &column);
     // The first result with columns is the batch's result.
     void runDml(const SqlStatement &statement) override;
     void runTransactionStatement(const SqlStatement &statement) override;
@@ -99,6 +102,9 @@ private:
     // The values and result of the batch being run.
     const BoundValues *m_batchValues = nullptr;
     ResultSet *m_batchResult = nullptr;
+    // Tables whose columns changed in the open transaction: their
+    // remembered schema is forgotten again when it ends either way.
+    QStringList m_alteredInTransaction;
     QHash<QString, qint64> m_identities; // by case-folded table name
     QHash<QString, qint64> m_identitiesBeforeTransaction;
     qint64 m_lastIdentity = 0;

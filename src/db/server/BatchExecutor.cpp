@@ -7,6 +7,7 @@
 #include "ServerInstances.h"
 #include "SqliteDatabase.h"
 #include "StatementScope.h"
+#include "TableRebuild.h"
 #include "TableSchema.h"
 #include "db/DatabaseError.h"
 
@@ -173,8 +174,9 @@ void BatchExecutor::runDropDatabase(const SqlStatement &statement)
 SqliteDatabase &BatchExecutor::currentDatabase(const SqlStatement &statement)
 {
     if (m_connection.m_databaseFile.isEmpty()) {
-        if (statement.kind == SqlStatement::CreateTable)
-            throw DatabaseError(u"CREATE TABLE permission denied in database '"_s + m_connection.m_databaseName
+        if (statement.kind == SqlStatement::CreateTable || statement.kind == SqlStatement::AlterTable)
+            throw DatabaseError((statement.kind == SqlStatement::AlterTable ? u"ALTER TABLE"_s : u"CREATE TABLE"_s)
+                                + u" permission denied in database '"_s + m_connection.m_databaseName
                                 + u"'."_s);
         // The system databases hold no tables of the program.
         qsizetype i = statement.kind == SqlStatement::DropTable ? 2 : 0;
@@ -236,6 +238,13 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
             ThrowStatementError(database, rc, {u"DROP"_s, stored, m_connection.m_databaseName, {}});
     }
     scope.keep();
+}
+
+void BatchExecutor::runAlterTable(const SqlStatement &statement)
+{
+    const AlteredColumn altered = ParseAlterColumn(statement);
+    SqliteDatabase &database = currentDatabase(statement);
+    AlterColumnOfTable(database, altered, m_connection.m_databaseName);
 }
 
 void BatchExecutor::runDml(const SqlStatement &statement)

@@ -34,6 +34,7 @@ private:
     void runTransactionStatement(const SqlStatement &statement) override;
     void runCreateTable(const SqlStatement &statement) override;
     void runDropTable(const SqlStatement &statement) override;
+    void runAlterTable(const SqlStatement &statement) override;
     // The first result with columns is the batch's result.
     void runDml(const SqlStatement &statement) override;
 

@@ -2,6 +2,8 @@
 
 #include "db/DatabaseError.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -13,10 +15,20 @@ bool isStatementStart(const SqlToken &token)
     return token.kind == SqlToken::Word && words.contains(token.text, Qt::CaseInsensitive);
 }
 
-// INSERT ... SELECT keeps its SELECT.
+// INSERT ... SELECT keeps its SELECT, ALTER TABLE t ALTER COLUMN its second
+// ALTER.
 bool continuesStatement(const SqlTokens &current, const SqlToken &token)
 {
-    return token.isWord(u"SELECT") && !current.isEmpty() && current.first().isWord(u"INSERT");
+    if (current.isEmpty())
+        return false;
+    if (token.isWord(u"SELECT"))
+        return current.first().isWord(u"INSERT");
+    if (token.isWord(u"ALTER")) {
+        const auto alters = std::count_if(current.cbegin(), current.cend(),
+                                          [](const SqlToken &t) { return t.isWord(u"ALTER"); });
+        return current.size() >= 3 && current.first().isWord(u"ALTER") && current[1].isWord(u"TABLE") && alters == 1;
+    }
+    return false;
 }
 
 bool canEndStatement(const SqlToken &token)
@@ -43,6 +55,8 @@ SqlStatement::Kind classify(const SqlTokens &tokens)
         return SqlStatement::CreateTable;
     if (first.isWord(u"DROP") && second && tokens[1].isWord(u"TABLE"))
         return SqlStatement::DropTable;
+    if (first.isWord(u"ALTER") && second && tokens[1].isWord(u"TABLE"))
+        return SqlStatement::AlterTable;
     if (first.isWord(u"INSERT"))
         return SqlStatement::Insert;
     if (first.isWord(u"UPDATE"))

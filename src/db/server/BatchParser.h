@@ -13,6 +13,7 @@ struct SqlStatement {
         DropDatabase,
         CreateTable,
         DropTable,
+        AlterTable,
         Insert,
         Update,
         Delete,

@@ -228,6 +228,11 @@ QString columnList(const QStringList &columns)
 
 } // namespace
 
+QString SqliteColumnSql(const ColumnDefinition &column)
+{
+    return columnSql(column, false);
+}
+
 QString QuoteIdentifier(const QString &name)
 {
     QString escaped = name;

@@ -46,3 +46,8 @@ struct CreateTablePlan {
 CreateTablePlan TranslateCreateTable(const SqlStatement &statement);
 
 QString QuoteIdentifier(const QString &name);
+
+// SQLite's definition of a column that is not the identity, as a CREATE
+// TABLE of the server writes it: declared type, NOT NULL, UNIQUE, DEFAULT,
+// the server's collation and the length check of a text.
+QString SqliteColumnSql(const ColumnDefinition &column);

@@ -409,9 +409,13 @@ private:
 
 } // namespace
 
-QString DmlDialect::placeholder(int number) const
+// SQLite gives a bare "?" the number after the largest so far, so the n-th
+// placeholder of the text is the n-th value. Written as "?n" it would be
+// looked up among the numbers already used, for each one: a statement with
+// thousands of values would take quadratic time to prepare.
+QString DmlDialect::placeholder(int) const
 {
-    return u'?' + QString::number(number);
+    return u"?"_s;
 }
 
 QString DmlDialect::functionName(const QString &name) const

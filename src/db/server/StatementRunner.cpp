@@ -27,6 +27,9 @@ void StatementRunner::runStatement(const SqlStatement &statement, bool transacti
     case SqlStatement::DropTable:
         runDropTable(statement);
         break;
+    case SqlStatement::AlterTable:
+        runAlterTable(statement);
+        break;
     case SqlStatement::Insert:
     case SqlStatement::Update:
     case SqlStatement::Delete:

@@ -18,6 +18,8 @@ protected:
     virtual void runDropDatabase(const SqlStatement &statement) = 0;
     virtual void runCreateTable(const SqlStatement &statement) = 0;
     virtual void runDropTable(const SqlStatement &statement) = 0;
+    // ALTER TABLE ... ALTER COLUMN.
+    virtual void runAlterTable(const SqlStatement &statement) = 0;
     // SELECT, INSERT, UPDATE, DELETE.
     virtual void runDml(const SqlStatement &statement) = 0;
     // BEGIN, COMMIT, ROLLBACK.
