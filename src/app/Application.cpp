@@ -27,5 +27,5 @@ bool KalvoraApplication::notify(QObject *receiver, QEvent *event)
 
 void KalvoraApplication::ReportUncaughtError(const QString &message)
 {
-    MessageBox::show(MessageRequest{nullptr, QStringLiteral("Kalvora"), message, MessageKind::Error, MessageButton::OK});
+    ::ReportUncaughtError(nullptr, message);
 }

@@ -105,13 +105,6 @@ QString couldNotFindCustomer(const QString &idText)
     return u"Couldn't find customer with ID: "_s + idText;
 }
 
-// Errors of searches and loads are not the page's to handle: they get the
-// program's general error report (a box titled "Kalvora").
-void reportUncaughtError(QWidget *parent, const QString &message)
-{
-    MessageBox::show(MessageRequest{parent, u"Kalvora"_s, message, MessageKind::Error, MessageButton::OK});
-}
-
 } // namespace
 
 CustomersPage::CustomersPage(const PageContext &context, QWidget *parent)
@@ -405,7 +398,7 @@ bool CustomersPage::searchDatabase(const TCustomerInfo &criteria)
     try {
         return m_store->DatabaseSearchCustomers(criteria, *m_listFill) == CustomerSearchResult::Found;
     } catch (const DatabaseError &error) {
-        reportUncaughtError(this, error.message());
+        ReportUncaughtError(this, error.message());
     }
     return false;
 }
@@ -422,7 +415,7 @@ void CustomersPage::ToolButtonCustomersSearchClick()
         if (m_store->DatabaseSearchCustomers(criteria, *m_listFill) == CustomerSearchResult::NoCriterion)
             MessageBox::show(this, u"Please fill in at least one field!"_s, MessageKind::Error, MessageButton::OK);
     } catch (const DatabaseError &error) {
-        reportUncaughtError(this, error.message());
+        ReportUncaughtError(this, error.message());
     }
 }
 
@@ -461,7 +454,7 @@ void CustomersPage::CheckBoxCustomersDisplayOnlyMatchingClick(bool checked)
     try {
         loadAllCustomers();
     } catch (const DatabaseError &error) {
-        reportUncaughtError(this, error.message());
+        ReportUncaughtError(this, error.message());
     }
 }
 

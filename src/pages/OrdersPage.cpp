@@ -32,7 +32,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A whole number typed into a box; 0 when the text is empty or none.
-qint32 wholeNumberOrZero(const QString &text)
+qint32 wholeNumberOrZeroInLocale(const QString &text)
 {
     return qint32(TryParseInteger(text, QLocale()).value_or(0));
 }
@@ -42,13 +42,6 @@ QDateTime toTheSecond(QDateTime value)
 {
     value.setTime(QTime(value.time().hour(), value.time().minute(), value.time().second()));
     return value;
-}
-
-// Errors of "Search" are not the page's to handle: they get the program's
-// general error report.
-void reportUncaughtError(QWidget *parent, const QString &message)
-{
-    MessageBox::show(MessageRequest{parent, u"Kalvora"_s, message, MessageKind::Error, MessageButton::OK});
 }
 
 } // namespace
@@ -323,7 +316,7 @@ void OrdersPage::showOrderOfRow(int row)
     const QLocale locale;
     EditCustomerOrderID->setText(cell(OrdersID));
     EditCustomerOrdersCustomerID->setText(cell(OrdersCustomerID));
-    SpinEditCustomerOrderQuantity->setValue(wholeNumberOrZero(cell(OrdersQuantity)));
+    SpinEditCustomerOrderQuantity->setValue(wholeNumberOrZeroInLocale(cell(OrdersQuantity)));
     for (const auto &[picker, column] : {std::pair{DateTimePickerOrderDate, OrdersOrderDate},
                                          std::pair{DateTimePickerOrderDueDate, OrdersDueDate},
                                          std::pair{DateTimePickerOrderPromptDate, OrdersPaymentDate}}) {
@@ -336,10 +329,10 @@ void OrdersPage::showOrderOfRow(int row)
     MemoCustomersOrdersComments->setPlainText(cell(OrdersComments));
     PreviousCurrentOrderID = cell(OrdersID);
 
-    const qint32 orderId = wholeNumberOrZero(cell(OrdersID));
+    const qint32 orderId = wholeNumberOrZeroInLocale(cell(OrdersID));
     loadOrderDetails(orderId);
     try {
-        EditOrdersCustomerName->setText(m_customers->DatabaseGetCustomerName(wholeNumberOrZero(cell(OrdersCustomerID))));
+        EditOrdersCustomerName->setText(m_customers->DatabaseGetCustomerName(wholeNumberOrZeroInLocale(cell(OrdersCustomerID))));
     } catch (const DatabaseError &error) {
         ShowErrorDialog(error.message(), false);
     }
@@ -446,7 +439,7 @@ QStringList OrdersPage::orderRowFromPanel(qint32 orderId, const QString &custome
 // selected on the Customers page.
 std::optional<qint32> OrdersPage::customerForNewOrder()
 {
-    const qint32 shown = wholeNumberOrZero(EditCustomerOrdersCustomerID->text());
+    const qint32 shown = wholeNumberOrZeroInLocale(EditCustomerOrdersCustomerID->text());
     if (shown > 0)
         return shown;
     return host().selectedCustomerId();
@@ -522,8 +515,8 @@ void OrdersPage::ToolButtonOrdersUpdateClick()
 void OrdersPage::ToolButtonOrdersSearchClick()
 {
     OrderSearchCriteria criteria;
-    criteria.OrderID = wholeNumberOrZero(EditCustomerOrderID->text());
-    criteria.CustomerID = wholeNumberOrZero(EditCustomerOrdersCustomerID->text());
+    criteria.OrderID = wholeNumberOrZeroInLocale(EditCustomerOrderID->text());
+    criteria.CustomerID = wholeNumberOrZeroInLocale(EditCustomerOrdersCustomerID->text());
     if (CheckBoxOrderIncludeQuantityInSearch->isChecked())
         criteria.Quantity = SpinEditCustomerOrderQuantity->value();
     if (CheckBoxOrderDateIncludeInSearch->isChecked())
@@ -544,7 +537,7 @@ void OrdersPage::ToolButtonOrdersSearchClick()
     try {
         m_store->DatabaseSearchOrders(criteria, *m_ordersFill);
     } catch (const DatabaseError &error) {
-        reportUncaughtError(this, error.message());
+        ReportUncaughtError(this, error.message());
     }
 }
 

@@ -99,3 +99,8 @@ bool MessageBox::confirm(QWidget *parent, const QString &text, const QString &ca
     return show(parent, text, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, caption)
            == MessageButton::Yes;
 }
+
+void ReportUncaughtError(QWidget *parent, const QString &message)
+{
+    MessageBox::show(MessageRequest{parent, QStringLiteral("Kalvora"), message, MessageKind::Error, MessageButton::OK});
+}

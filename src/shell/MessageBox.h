@@ -45,3 +45,7 @@ public:
     // A Yes/No confirmation; true when the user answered Yes.
     static bool confirm(QWidget *parent, const QString &text, const QString &caption = QString());
 };
+
+// The program's general error report: an error box titled "Kalvora", for
+// errors that no page or dialog handles itself.
+void ReportUncaughtError(QWidget *parent, const QString &message);
