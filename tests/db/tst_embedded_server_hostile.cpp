@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -15,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,6 +62,14 @@ private:
 };
 
 namespace {
+
+// The processor time this thread has used.
+qint64 threadNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 const QString probeTable = u"CREATE TABLE \"Probe\" (ID INT IDENTITY(1,1) NOT NULL, I INT, T TINYINT, B BIGINT, "
                            "M MONEY, N NUMERIC(8,3), F FLOAT, D DATETIME, S NVARCHAR(255), V VARCHAR(10), X NTEXT, "
@@ -390,9 +398,10 @@ void TestEmbeddedServerHostile::errorMessagesQuoteAtMostAShortPiece()
 // 40,000 parameters took 21 s with a lookup per parameter through all
 // tokens; 2,100 (the most allowed) run at once and all bind.
 // Ten times the parameters may cost about ten times as much, not a hundred
-// times: the medians of several runs of each size, taken in turns so that a
-// busy machine slows both alike, must grow well below the square (a lookup
-// of each value among all of them grows over fifty times here).
+// times: the least processor time of several runs of each size (this
+// thread's own time, so that other programs on a busy machine count for
+// nothing) must grow well below the square (a lookup of each value among all
+// of them grows over fifty times here).
 void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
 {
     auto db = seededDatabase();
@@ -404,18 +413,14 @@ void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
             marks.append(u":p"_s + QString::number(i));
         }
         const QStringList select{u"SELECT * FROM Units WHERE ID IN ("_s + marks.join(u", "_s) + u")"_s};
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = threadNanoseconds();
         const ResultSet result = db->run(select, parameters);
-        const qint64 elapsed = timer.nsecsElapsed();
+        const qint64 elapsed = threadNanoseconds() - start;
         if (result.rows.size() != 3)
             return qint64(-1);
         return elapsed;
     };
-    const auto median = [](QList<qint64> values) {
-        std::sort(values.begin(), values.end());
-        return values.at(values.size() / 2);
-    };
+    const auto least = [](const QList<qint64> &values) { return *std::min_element(values.cbegin(), values.cend()); };
     QList<qint64> few;
     QList<qint64> many;
     for (int run = 0; run < 9; ++run) {
@@ -423,11 +428,11 @@ void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
         many.append(nanosecondsFor(2100));
     }
     QVERIFY(!few.contains(-1) && !many.contains(-1)); // every run found the three units
-    const double growth = double(median(many)) / double(qMax<qint64>(1, median(few)));
-    QVERIFY2(growth < 40.0, qPrintable(u"2,100 parameters cost %1 times as much as 210 (%2 ns against %3 ns)"_s
+    const double growth = double(least(many)) / double(qMax<qint64>(1, least(few)));
+    QVERIFY2(growth < 30.0, qPrintable(u"2,100 parameters cost %1 times as much as 210 (%2 ns against %3 ns)"_s
                                            .arg(growth, 0, 'f', 1)
-                                           .arg(median(many))
-                                           .arg(median(few))));
+                                           .arg(least(many))
+                                           .arg(least(few))));
 }
 
 void TestEmbeddedServerHostile::databaseNameOnTheUseLineIsOneIdentifier_data()
