@@ -400,8 +400,8 @@ void TestEmbeddedServerHostile::errorMessagesQuoteAtMostAShortPiece()
 // Ten times the parameters may cost about ten times as much, not a hundred
 // times: the least processor time of several runs of each size (this
 // thread's own time, so that other programs on a busy machine count for
-// nothing) must grow well below the square (a lookup of each value among all
-// of them grows over fifty times here).
+// nothing) must grow about tenfold: linear binding measures 11 times here,
+// and looking each numbered placeholder up among those before it 18 times.
 void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
 {
     auto db = seededDatabase();
@@ -429,7 +429,7 @@ void TestEmbeddedServerHostile::manyParametersAreBoundInLinearTime()
     }
     QVERIFY(!few.contains(-1) && !many.contains(-1)); // every run found the three units
     const double growth = double(least(many)) / double(qMax<qint64>(1, least(few)));
-    QVERIFY2(growth < 30.0, qPrintable(u"2,100 parameters cost %1 times as much as 210 (%2 ns against %3 ns)"_s
+    QVERIFY2(growth < 14.0, qPrintable(u"2,100 parameters cost %1 times as much as 210 (%2 ns against %3 ns)"_s
                                            .arg(growth, 0, 'f', 1)
                                            .arg(least(many))
                                            .arg(least(few))));
