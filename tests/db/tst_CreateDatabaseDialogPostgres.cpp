@@ -1,5 +1,6 @@
-#include "PostgresTestServer.h"
 #include "CreateDatabaseDialogFixture.h"
+#include "CustomerRows.h"
+#include "PostgresTestServer.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
@@ -18,21 +19,6 @@
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// The customer list as plain rows.
-class CustomerRows : public CustomerListSink {
-public:
-    void clearCustomers() override { rows.clear(); }
-    void beginCustomers(int) override {}
-    void addCustomer(QStringList row) override { rows.append(std::move(row)); }
-    void endCustomers() override {}
-
-    QList<QStringList> rows;
-};
-
-} // namespace
 
 // The database creation dialog, end to end, with the settings pointing at a
 // PostgreSQL server.

@@ -1,3 +1,4 @@
+#include "CustomerRows.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -101,15 +102,6 @@ QList<QVariant> valuesOf(ServerTestDatabase &db, const QString &table, const QSt
     return values;
 }
 
-class ListOfRows : public CustomerListSink {
-public:
-    void clearCustomers() override { rows.clear(); }
-    void beginCustomers(int) override {}
-    void addCustomer(QStringList row) override { rows.append(std::move(row)); }
-    void endCustomers() override {}
-    QList<QStringList> rows;
-};
-
 } // namespace
 
 // The operation that uses the old database first.
@@ -143,7 +135,7 @@ void TestSchemaUpgrade::oldDatabaseIsConvertedByItsFirstUse_data()
 {
     QTest::addColumn<FirstUse>("firstUse");
     QTest::newRow("listing the customers") << FirstUse([](DatabaseHolder &, CustomersStore &customers) {
-        ListOfRows list;
+        CustomerRows list;
         customers.DatabaseLoadCustomers(list);
     });
     QTest::newRow("reading the studio's details") << FirstUse([](DatabaseHolder &holder, CustomersStore &) {
@@ -207,7 +199,7 @@ void TestSchemaUpgrade::failedConversionLeavesTheDatabaseAsItWas()
     CustomersStore customers(settings, embeddedServer());
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        ListOfRows list;
+        CustomerRows list;
         QString message;
         try {
             customers.DatabaseLoadCustomers(list);
