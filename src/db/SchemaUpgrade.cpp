@@ -9,15 +9,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct TextColumn {
+struct ColumnMadeText {
     QString table;
     QString column;
 };
 
 // The columns that hold text typed by the user and were once whole numbers.
-const QList<TextColumn> &typedTextColumns()
+const QList<ColumnMadeText> &typedTextColumns()
 {
-    static const QList<TextColumn> columns{
+    static const QList<ColumnMadeText> columns{
         {u"Customers"_s, u"PostalCode"_s},
         {u"Customers"_s, u"ShipPostalCode"_s},
         {u"PhotoStudioDetails"_s, u"PostalCode"_s},
@@ -60,7 +60,7 @@ Alterations neededAlterations(DatabaseHolder &holder, const QString &databaseNam
     Alterations needed;
     QString readTable;
     QueryResult columns;
-    for (const TextColumn &text : typedTextColumns()) {
+    for (const ColumnMadeText &text : typedTextColumns()) {
         if (text.table != readTable) {
             readTable = text.table;
             holder.setStatementText(withUse(databaseName, {u"SELECT TOP 0 * FROM "_s + text.table}));
