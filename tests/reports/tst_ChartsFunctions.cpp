@@ -182,19 +182,7 @@ void TestChartsFunctions::withoutIntervalTheDaysRunFromTheEarliestRowsDay()
 
 void TestChartsFunctions::rowsInAnHourTheLocalClockSkipsOrRepeats_data()
 {
-    QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QTime>("time");
-    QTest::addColumn<bool>("skipped"); // else shown twice
-
-    QTest::newRow("Budapest, the hour skipped in spring")
-        << "Europe/Budapest"_ba << QDate(2025, 3, 30) << QTime(2, 30) << true;
-    QTest::newRow("Budapest, the hour repeated in autumn")
-        << "Europe/Budapest"_ba << QDate(2025, 10, 26) << QTime(2, 30) << false;
-    QTest::newRow("Santiago, the midnight skipped")
-        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 0) << true;
-    QTest::newRow("Santiago, the hour repeated before midnight")
-        << "America/Santiago"_ba << QDate(2025, 4, 5) << QTime(23, 30) << false;
+    kalvora::test::AddClockChangeRows();
 }
 
 // Rows written elsewhere at an hour the local clock skips or repeats count

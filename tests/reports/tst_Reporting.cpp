@@ -203,21 +203,9 @@ void TestReporting::amountsInACommaLocale()
 
 void TestReporting::dayOfAnHourTheLocalClockSkipsOrRepeats_data()
 {
-    QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QTime>("time");
-    QTest::addColumn<bool>("skipped"); // else shown twice
-
-    QTest::newRow("Budapest, the hour skipped in spring")
-        << "Europe/Budapest"_ba << QDate(2025, 3, 30) << QTime(2, 30) << true;
-    QTest::newRow("Budapest, the hour repeated in autumn")
-        << "Europe/Budapest"_ba << QDate(2025, 10, 26) << QTime(2, 30) << false;
-    QTest::newRow("Santiago, the midnight skipped")
-        << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 0) << true;
+    kalvora::test::AddClockChangeRows();
     QTest::newRow("Santiago, within the skipped hour")
         << "America/Santiago"_ba << QDate(2024, 9, 8) << QTime(0, 30) << true;
-    QTest::newRow("Santiago, the hour repeated before midnight")
-        << "America/Santiago"_ba << QDate(2025, 4, 5) << QTime(23, 30) << false;
 }
 
 // The report of one day counts what happened in an hour the local clock

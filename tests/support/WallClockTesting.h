@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QTest>
 
 #include <ctime>
 #include <memory>
@@ -56,6 +57,26 @@ inline bool LocalClockRepeats(QDate date, QTime time)
             return true;
     }
     return false;
+}
+
+// The columns zone, day, time and skipped (else shown twice) of a test
+// table, with a skipped and a repeated hour in a zone that changes at 02:00
+// and in one that changes at midnight.
+inline void AddClockChangeRows()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("skipped");
+
+    QTest::newRow("Budapest, the hour skipped in spring")
+        << QByteArray("Europe/Budapest") << QDate(2025, 3, 30) << QTime(2, 30) << true;
+    QTest::newRow("Budapest, the hour repeated in autumn")
+        << QByteArray("Europe/Budapest") << QDate(2025, 10, 26) << QTime(2, 30) << false;
+    QTest::newRow("Santiago, the midnight skipped")
+        << QByteArray("America/Santiago") << QDate(2024, 9, 8) << QTime(0, 0) << true;
+    QTest::newRow("Santiago, the hour repeated before midnight")
+        << QByteArray("America/Santiago") << QDate(2025, 4, 5) << QTime(23, 30) << false;
 }
 
 // A clock that stands still until the test moves it; pages read it through
