@@ -18,3 +18,14 @@ QString HelpPagePath()
 {
     return ProgramFilesFolder(QStringLiteral("Help")) + QStringLiteral("index.html");
 }
+
+QStringList MissingProgramFilesFolders()
+{
+    QStringList missing;
+    for (const QString &name : {QStringLiteral("Languages"), QStringLiteral("Help")}) {
+        const QString folder = ProgramFilesFolder(name);
+        if (!QFileInfo(folder).isDir())
+            missing.append(folder);
+    }
+    return missing;
+}
