@@ -189,11 +189,12 @@ void ProgramWindows::ShowStartupError(const QString &message)
     {
         TFormErrorDialogStartup dialog;
         dialog.setErrorMessage(message + u"."_s);
+        dialog.setDataFolder(m_settings->dataFolder());
         ModalDialogs::exec(dialog);
         choice = dialog.choice();
     }
     switch (choice) {
-    case TFormErrorDialogStartup::Choice::DownloadServer:
+    case TFormErrorDialogStartup::Choice::DatabaseHelp:
         DesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()).resolved(QUrl(u"#database"_s)));
         break;
     case TFormErrorDialogStartup::Choice::OpenSqlSettings:

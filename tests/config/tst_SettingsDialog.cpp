@@ -338,7 +338,7 @@ void TestSettingsDialog::saveThatCannotBeDoneIsReported()
 void TestSettingsDialog::pageListBringsItsPageToTheFront()
 {
     makeDialog();
-    const QStringList captions{u"MySQL"_s,      u"Data Folder"_s, u"Photo Studio Details"_s, u"Dialogs"_s,
+    const QStringList captions{u"Database"_s,   u"Data Folder"_s, u"Photo Studio Details"_s, u"Dialogs"_s,
                                u"Currency and Orders"_s, u"Thumbnails"_s, u"Printing Options"_s, u"Notices"_s};
     const QStringList pages{u"GroupBoxMySQL"_s,     u"GroupBoxDataFolder"_s, u"GroupBoxPhotoStudioDetails"_s,
                             u"GroupBoxDialogs"_s,   u"GroupBoxCurrency"_s,   u"GroupBoxThumbnails"_s,

@@ -30,7 +30,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The captions of the page list, in the order of the pages.
-const char *const categoryCaptions[] = {"MySQL",   "Data Folder", "Photo Studio Details", "Dialogs",
+const char *const categoryCaptions[] = {"Database", "Data Folder", "Photo Studio Details", "Dialogs",
                                         "Currency and Orders", "Thumbnails", "Printing Options", "Notices"};
 
 // The icon drawn centred on a square of `side` pixels, so that every entry
