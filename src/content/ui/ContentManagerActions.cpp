@@ -429,6 +429,8 @@ void ContentManagerPage::ViewContentItem(int ItemID)
         connect(fFormView, &TFormView::SlideshowBackward, this, &ContentManagerPage::SlideshowBackward);
     }
     fFormView->Item = ItemID;
+    // Task switchers and window lists name the viewer by the file on show.
+    fFormView->setWindowTitle(QFileInfo(item->FilePath).fileName());
     {
         BusyCursor busy;
         // LoadPictureIntoViewer: decoded ahead when it could be.
