@@ -369,7 +369,7 @@ void TFormMain::Exit1Click()
 
 void TFormMain::QuickTutorialForUsingKalvora1Click()
 {
-    DesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
+    OpenHelpPage(this);
 }
 
 void TFormMain::About1Click()

@@ -195,7 +195,7 @@ void ProgramWindows::ShowStartupError(const QString &message)
     }
     switch (choice) {
     case TFormErrorDialogStartup::Choice::DatabaseHelp:
-        DesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()).resolved(QUrl(u"#database"_s)));
+        OpenHelpPage(m_main.get(), u"database"_s);
         break;
     case TFormErrorDialogStartup::Choice::OpenSqlSettings:
         showSettingsDialog();

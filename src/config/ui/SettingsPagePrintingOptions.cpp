@@ -156,7 +156,5 @@ void SettingsPagePrintingOptions::showLogo()
 
 void SettingsPagePrintingOptions::LabelLinkCustomizeLanguageClick()
 {
-    QUrl page = QUrl::fromLocalFile(HelpPagePath());
-    page.setFragment(u"printing-language"_s);
-    DesktopServices::openUrl(page);
+    OpenHelpPage(this, u"printing-language"_s);
 }
