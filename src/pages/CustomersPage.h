@@ -121,6 +121,7 @@ Q_SIGNALS:
     void ordersCustomerNameCleared();
 
 private:
+    void sayWhyTheListIsEmpty();
     void createControls();
     QWidget *createDataGroup();
     QWidget *createCommandBar();
