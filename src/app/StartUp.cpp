@@ -85,6 +85,8 @@ void ProgramWindows::connectSettingsDialog()
     QObject::connect(main, &TFormMain::createDatabaseRequested, main, [this] { showCreateDatabaseDialog(); });
     QObject::connect(m_settingsDialog, &TFormSettings::settingsConfirmed, main, &TFormMain::SettingsConfirmed);
     QObject::connect(m_settingsDialog, &TFormSettings::settingsCancelled, main, &TFormMain::SettingsCancelled);
+    QObject::connect(m_settingsDialog, &TFormSettings::createDatabaseRequested, main,
+                     [this] { showCreateDatabaseDialog(); });
 }
 
 // The price list's first reading: where a missing or unreachable database

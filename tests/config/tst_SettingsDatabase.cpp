@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -82,7 +83,7 @@ private Q_SLOTS:
     void clearAllEmptiesTheTableAtOnceAndCancelKeepsItEmpty();
     void failedListSaveShowsItsMessageAndKeepsTheRows();
     void studioDetailsAreSavedOnOkAndReadAgainOnCancel();
-    void unreachableDatabaseIsReportedOnOkAndNothingIsOverwritten();
+    void missingDatabaseIsSaidOnceOnOkAndNothingIsOverwritten();
     void databaseThatAppearsLaterIsReadWhenTheDialogOpens();
     void databaseThatAppearsLaterIsReadBeforeOkSaves();
     void logoIsStoredAtOnceKeptOnCancelAndCleared();
@@ -323,19 +324,22 @@ void TestSettingsDatabase::studioDetailsAreSavedOnOkAndReadAgainOnCancel()
 
 // The database cannot be reached when the dialog is confirmed: the failures
 // are reported and the stored rows stay.
-void TestSettingsDatabase::unreachableDatabaseIsReportedOnOkAndNothingIsOverwritten()
+void TestSettingsDatabase::missingDatabaseIsSaidOnceOnOkAndNothingIsOverwritten()
 {
     SettingsTestFiles::writeSettingsFile("[Settings]\nSQLDatabaseToUse=Elsewhere\n");
     makeDialog();
     ScriptedMessageBoxes boxes;
+    boxes.setNextAnswer(MessageButton::No);
+    QSignalSpy createRequested(m_dialog.get(), &TFormSettings::createDatabaseRequested);
     m_dialog->show();
     m_dialog->PagePrintingOptions->SpinEditPrintingCopies->setValue(4);
-    m_dialog->ButtonOK->click();
-    const QStringList texts = boxes.texts();
-    QCOMPARE(texts.mid(0, 3), (QStringList{u"Error saving VAT values."_s, u"Error saving payment mode values."_s,
-                                           u"Error saving units values."_s}));
-    QCOMPARE(texts.size(), 4);
-    QVERIFY2(texts.last().startsWith(u"Error: Database 'Elsewhere' does not exist."_s), qPrintable(texts.last()));
+    QTest::mouseClick(m_dialog->ButtonOK, Qt::LeftButton);
+    // One question instead of an error for each list and the studio details.
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().kind, MessageKind::Confirmation);
+    QVERIFY2(boxes.lastText().startsWith(u"The database 'Elsewhere' does not exist yet"_s), qPrintable(boxes.lastText()));
+    QCOMPARE(createRequested.size(), 0);
+    QVERIFY(!m_dialog->isVisible());
     QCOMPARE(stored(ReferenceList::Units), storedUnits);
     QCOMPARE(IniFile(GetSettingsFileName()).readInteger(u"Printing"_s, u"Copies"_s, 0), 4);
 }

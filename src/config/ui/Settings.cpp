@@ -261,6 +261,10 @@ void TFormSettings::Button2Click()
 
 void TFormSettings::ButtonOKClick()
 {
+    if (m_databaseSettings.databaseIsMissing()) {
+        confirmWithoutDatabase();
+        return;
+    }
     SaveSettings();
     accept();
     try {
@@ -269,6 +273,21 @@ void TFormSettings::ButtonOKClick()
         MessageBox::error(this, u"Error: "_s + error.message());
     }
     Q_EMIT settingsConfirmed();
+}
+
+void TFormSettings::confirmWithoutDatabase()
+{
+    QString error;
+    if (!m_settings.save(&error))
+        MessageBox::error(this, error);
+    accept();
+    Q_EMIT settingsConfirmed();
+    const QString question = u"The database '"_s + m_settings.databaseName()
+        + u"' does not exist yet on this server, so the VAT values, payment modes, units and studio details "
+          "cannot be stored in it. Create it now?"_s;
+    if (MessageBox::show(this, question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
+        == MessageButton::Yes)
+        Q_EMIT createDatabaseRequested();
 }
 
 void TFormSettings::ButtonCancelClick()
