@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void databaseThatAppearsLaterIsReadWhenTheDialogOpens();
     void databaseThatAppearsLaterIsReadBeforeOkSaves();
     void logoIsStoredAtOnceKeptOnCancelAndCleared();
+    void logoDialogOpensInDocumentsThenTheLastFolder();
     void fileThatIsNoPictureLeavesTheLogo();
     void storedLogoIsReadByItsBytes_data();
     void storedLogoIsReadByItsBytes();
@@ -413,6 +415,35 @@ void TestSettingsDatabase::logoIsStoredAtOnceKeptOnCancelAndCleared()
     QImage unchanged(1, 1, QImage::Format_RGB32);
     QVERIFY(!m_dialog->LoadPhotoStudioCompanyLogoFromDB(unchanged));
     QCOMPARE(unchanged.size(), QSize(1, 1));
+    QVERIFY(boxes.requests().isEmpty());
+}
+
+void TestSettingsDatabase::logoDialogOpensInDocumentsThenTheLastFolder()
+{
+    const QString documents = QDir::homePath() + u"/Documents"_s;
+    QVERIFY(QDir().mkpath(documents));
+    QFile::remove(GetSettingsFileName());
+    makeDialog();
+    ScriptedFileDialogs files;
+    ScriptedMessageBoxes boxes;
+    const QString logo = writeFile(u"blue.png"_s, pngOf(Qt::blue, QSize(40, 80)));
+    files.setNextAnswer({logo});
+    m_dialog->show();
+    m_dialog->JvImageListBoxCategories->setCurrentRow(6);
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QPushButton *select = m_dialog->PagePrintingOptions->ButtonSelectCompanyLogo;
+    QTest::mouseClick(select, Qt::LeftButton);
+    QCOMPARE(files.requests().size(), 1);
+    QCOMPARE(files.requests().last().directory, documents);
+
+    // The folder is kept in the settings file: a later start opens there.
+    makeDialog();
+    m_dialog->show();
+    m_dialog->JvImageListBoxCategories->setCurrentRow(6);
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QTest::mouseClick(m_dialog->PagePrintingOptions->ButtonSelectCompanyLogo, Qt::LeftButton);
+    QCOMPARE(files.requests().size(), 2);
+    QCOMPARE(files.requests().last().directory, QFileInfo(logo).absolutePath());
     QVERIFY(boxes.requests().isEmpty());
 }
 

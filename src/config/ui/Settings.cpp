@@ -3,6 +3,7 @@
 #include "SettingsIcons.h"
 
 #include "config/ProgramSettings.h"
+#include "config/RecentFolders.h"
 #include "content/LogoPicture.h"
 #include "db/StudioDetailsStore.h"
 #include "reports/StudioHeader.h"
@@ -420,9 +421,11 @@ bool TFormSettings::LoadPhotoStudioCompanyLogoFromDB(QImage &Bitmap)
 void TFormSettings::ButtonSelectCompanyLogoClick()
 {
     const QString fileName =
-        FileDialogs::openFile(this, u"Company Logo"_s, QString(), LogoFileFilter());
-    if (!fileName.isEmpty())
-        UpdatePhotoStudioCompanyLogo(fileName);
+        FileDialogs::openFile(this, u"Company Logo"_s, RecentFolder(FolderKind::Documents), LogoFileFilter());
+    if (fileName.isEmpty())
+        return;
+    RememberFolder(FolderKind::Documents, fileName);
+    UpdatePhotoStudioCompanyLogo(fileName);
 }
 
 void TFormSettings::ButtonLogoClearClick()
