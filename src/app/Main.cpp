@@ -10,7 +10,6 @@
 #include "reports/ui/ReportingPage.h"
 #include "shell/AboutBox.h"
 #include "shell/BusyCursor.h"
-#include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
 #include "shell/Version.h"
@@ -25,7 +24,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {

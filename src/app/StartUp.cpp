@@ -16,14 +16,12 @@
 #include "reports/ui/InvoicePrintRun.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/BusyCursor.h"
-#include "shell/DesktopServices.h"
 #include "shell/DialogStartupError.h"
 #include "shell/ModalDialogs.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
 #include "shell/ProgressWindowForm.h"
 
-#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
