@@ -310,6 +310,9 @@ void TFormMain::showPage(PageId page)
         if (other.button != slot.button)
             other.button->setChecked(false);
     }
+    // Before the page is told: a page that sends the user elsewhere moves
+    // the focus on with it.
+    slot.page->focusFirstControl();
     slot.page->bringToFront();
 }
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void windowStyleStoredAtExit();
     void optionsSectionRoundTrip();
     void placementBeyondTheScreenIsBroughtBack();
+    void onlyThePageInFrontScrolls();
     void pageKeys_data();
     void pageKeys();
     void stepsGoOnPastAPageThatSendsTheUserBack();
@@ -324,6 +327,25 @@ void MainWindowTest::placementBeyondTheScreenIsBroughtBack()
                                                                  .arg(window.y()).arg(window.width())
                                                                  .arg(window.height())));
     QVERIFY(window.y() >= available.top());
+}
+
+// A window narrower than the Invoices page: that page scrolls sideways, the
+// narrower Customers page fits and does not.
+void MainWindowTest::onlyThePageInFrontScrolls()
+{
+    TFormMain &window = makeWindow();
+    window.setWindowState(Qt::WindowNoState);
+    window.show();
+    const int between = (window.page(PageId::Customers)->minimumSizeHint().width()
+                         + window.page(PageId::Invoices)->minimumSizeHint().width()) / 2;
+    window.resize(between, 560);
+    auto *scroller = window.findChild<QScrollArea *>(QStringLiteral("ScrollBoxPages"));
+    QVERIFY(scroller);
+    QTRY_COMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+    QTest::mouseClick(window.pageButton(PageId::Invoices), Qt::LeftButton);
+    QTRY_VERIFY(scroller->horizontalScrollBar()->maximum() > 0);
+    QTest::mouseClick(window.pageButton(PageId::Customers), Qt::LeftButton);
+    QTRY_COMPARE(scroller->horizontalScrollBar()->maximum(), 0);
 }
 
 QWidget *MainWindowTest::showWithFocusInCustomerName(TFormMain &window)
