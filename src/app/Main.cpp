@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -63,6 +64,8 @@ constexpr int pageButtonPadding = 8;
 constexpr int pageButtonHeight = 38;
 constexpr int splashDelayMs = 1000;
 const QSize designClientSize(1016, 861);
+// Beside a page: the frames around the client area.
+constexpr int pageMargin = 8;
 
 void addIcons(ImageList &list, std::initializer_list<const char *> resourceNames)
 {
@@ -83,15 +86,16 @@ TFormMain::TFormMain(ProgramSettings &settings, QWidget *parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("FormMain"));
-    resize(designClientSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    keepOnScreen();
     createMenu();
     createPages();
     createPageKeys();
     connectPages();
     assignCommandKeys();
+    // Wide enough for every page in the desktop's font, within the screen.
+    resize(designClientSize.expandedTo(QSize(widestPage() + pageMargin, 0)));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    keepOnScreen();
 
     TimerSplash = new QTimer(this);
     TimerSplash->setObjectName(QStringLiteral("TimerSplash"));
@@ -207,6 +211,17 @@ void TFormMain::createPages()
     }
     connect(m_pageStack, &QStackedWidget::currentChanged, this, &TFormMain::sizePagesToFront);
     sizePagesToFront();
+}
+
+int TFormMain::widestPage() const
+{
+    int widest = 0;
+    for (const PageSlot &slot : m_pages) {
+        // The page's own least size, whatever the size policy says now.
+        if (QLayout *layout = slot.page->layout())
+            widest = qMax(widest, layout->totalMinimumSize().width());
+    }
+    return widest;
 }
 
 void TFormMain::sizePagesToFront()

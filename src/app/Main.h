@@ -136,6 +136,7 @@ private:
     // Only the page in front counts for the window's least size, so that
     // the window can be as small as that page allows.
     void sizePagesToFront();
+    int widestPage() const;
     // The window and its title bar within the screen's free area.
     void keepOnScreen();
     void connectPages();
