@@ -9,6 +9,7 @@
 #include "reports/ui/ChartsPage.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/AboutBox.h"
+#include "shell/AccessibleNames.h"
 #include "shell/BusyCursor.h"
 #include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
@@ -86,6 +87,7 @@ TFormMain::TFormMain(ProgramSettings &settings, QWidget *parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("FormMain"));
+    NameComboBoxListsAfterTheirBoxes();
     createMenu();
     createPages();
     createPageKeys();

@@ -6,6 +6,8 @@
 #include "content/ui/View.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QtTest>
@@ -52,6 +54,9 @@ QList<QWidget *> focusableControls(QWidget *window)
         if (widget->window() == window && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)
             && !widget->focusProxy())
             controls.append(widget);
+        // A combo box's list has the focus while it is open.
+        if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->isVisible())
+            controls.append(combo->view());
     }
     return controls;
 }
