@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "shell/MessageBox.h"
-#include "shell/ProgramFonts.h"
 
 #include <exception>
 
@@ -10,7 +9,6 @@ KalvoraApplication::KalvoraApplication(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Kalvora"));
     setOrganizationName(QStringLiteral("Brenmoor"));
-    setFont(ProgramFont());
 }
 
 bool KalvoraApplication::notify(QObject *receiver, QEvent *event)
