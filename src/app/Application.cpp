@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "shell/MessageBox.h"
-#include "shell/ProgramFonts.h"
 
 #include <QIcon>
 
@@ -30,7 +29,6 @@ KalvoraApplication::KalvoraApplication(int &argc, char **argv)
     // StartupWMClass, the application name).
     setDesktopFileName(QStringLiteral("com.brenmoor.Kalvora"));
     setWindowIcon(ApplicationIcon());
-    setFont(ProgramFont());
 }
 
 bool KalvoraApplication::notify(QObject *receiver, QEvent *event)

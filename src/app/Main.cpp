@@ -9,6 +9,7 @@
 #include "reports/ui/ChartsPage.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/AboutBox.h"
+#include "shell/AccessibleNames.h"
 #include "shell/BusyCursor.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
@@ -18,8 +19,10 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -60,6 +63,8 @@ constexpr int pageButtonPadding = 8;
 constexpr int pageButtonHeight = 38;
 constexpr int splashDelayMs = 1000;
 const QSize designClientSize(1016, 861);
+// Beside a page: the frames around the client area.
+constexpr int pageMargin = 8;
 
 void addIcons(ImageList &list, std::initializer_list<const char *> resourceNames)
 {
@@ -80,13 +85,17 @@ TFormMain::TFormMain(ProgramSettings &settings, QWidget *parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("FormMain"));
-    setMinimumSize(1024, 768);
-    resize(designClientSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    NameComboBoxListsAfterTheirBoxes();
     createMenu();
     createPages();
+    createPageKeys();
     connectPages();
+    assignCommandKeys();
+    // Wide enough for every page in the desktop's font, within the screen.
+    resize(designClientSize.expandedTo(QSize(widestPage() + pageMargin, 0)));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    keepOnScreen();
 
     TimerSplash = new QTimer(this);
     TimerSplash->setObjectName(QStringLiteral("TimerSplash"));
@@ -131,35 +140,35 @@ void TFormMain::FormDestroy()
 
 void TFormMain::createMenu()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    Exit1 = file->addAction(QStringLiteral("Exit"), this, &TFormMain::Exit1Click);
+    Exit1 = file->addAction(QStringLiteral("E&xit"), this, &TFormMain::Exit1Click);
     Exit1->setObjectName(QStringLiteral("Exit1"));
     Exit1->setShortcut(QKeySequence::Quit);
 
-    QMenu *options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("Options1"));
-    Settings1 = options->addAction(QStringLiteral("Settings..."), this, &TFormMain::Settings1Click);
+    Settings1 = options->addAction(QStringLiteral("&Settings..."), this, &TFormMain::Settings1Click);
     Settings1->setObjectName(QStringLiteral("Settings1"));
     options->addSeparator();
     CreateNewDatabase1 =
-        options->addAction(QStringLiteral("Create New Database..."), this, &TFormMain::CreateNewDatabase1Click);
+        options->addAction(QStringLiteral("&Create New Database..."), this, &TFormMain::CreateNewDatabase1Click);
     CreateNewDatabase1->setObjectName(QStringLiteral("CreateNewDatabase1"));
     options->addSeparator();
-    EditItemTypes1 = options->addAction(QStringLiteral("Edit Item Types..."), this, &TFormMain::EditItemTypes1Click);
+    EditItemTypes1 = options->addAction(QStringLiteral("Edit &Item Types..."), this, &TFormMain::EditItemTypes1Click);
     EditItemTypes1->setObjectName(QStringLiteral("EditItemTypes1"));
-    EditExpenditureItemTypes1 = options->addAction(QStringLiteral("Edit Expenditure Item Types..."), this,
+    EditExpenditureItemTypes1 = options->addAction(QStringLiteral("Edit &Expenditure Item Types..."), this,
                                                    &TFormMain::EditExpenditureItemTypes1Click);
     EditExpenditureItemTypes1->setObjectName(QStringLiteral("EditExpenditureItemTypes1"));
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
-    QuickTutorialForUsingKalvora1 = help->addAction(QStringLiteral("Quick Tutorial For Using Kalvora..."), this,
+    QuickTutorialForUsingKalvora1 = help->addAction(QStringLiteral("&Quick Tutorial For Using Kalvora..."), this,
                                                     &TFormMain::QuickTutorialForUsingKalvora1Click);
     QuickTutorialForUsingKalvora1->setObjectName(QStringLiteral("QuickTutorialForUsingKalvora1"));
     QuickTutorialForUsingKalvora1->setShortcut(QKeySequence::HelpContents);
     help->addSeparator();
-    About1 = help->addAction(QStringLiteral("About..."), this, &TFormMain::About1Click);
+    About1 = help->addAction(QStringLiteral("&About..."), this, &TFormMain::About1Click);
     About1->setObjectName(QStringLiteral("About1"));
 }
 
@@ -167,6 +176,8 @@ void TFormMain::createPages()
 {
     ToolBarPages = new QToolBar(this);
     ToolBarPages->setObjectName(QStringLiteral("ToolBarPages"));
+    ToolBarPages->setWindowTitle(QStringLiteral("Pages"));
+    ToolBarPages->setAccessibleName(QStringLiteral("Pages"));
     ToolBarPages->setMovable(false);
     ToolBarPages->setFloatable(false);
     ToolBarPages->setIconSize(QSize(32, 32));
@@ -177,9 +188,17 @@ void TFormMain::createPages()
 
     m_pageButtonGroup = new QButtonGroup(this);
     m_pageButtonGroup->setExclusive(true);
-    m_pageStack = new QStackedWidget(this);
+    // A page larger than the window scrolls.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("ScrollBoxPages"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    // The controls of the page take the focus; the area follows them.
+    scroller->setFocusPolicy(Qt::NoFocus);
+    m_pageStack = new QStackedWidget(scroller);
     m_pageStack->setObjectName(QStringLiteral("PanelPages"));
-    setCentralWidget(m_pageStack);
+    scroller->setWidget(m_pageStack);
+    setCentralWidget(scroller);
 
     const PageContext context{m_settings, *this};
     for (const PageRow &row : pageRows) {
@@ -189,6 +208,27 @@ void TFormMain::createPages()
         m_pageStack->addWidget(page);
         m_pages.push_back({row.id, row.imageIndex, button, page});
         connect(button, &QToolButton::clicked, this, [this, id = row.id] { showPage(id); });
+    }
+    connect(m_pageStack, &QStackedWidget::currentChanged, this, &TFormMain::sizePagesToFront);
+    sizePagesToFront();
+}
+
+int TFormMain::widestPage() const
+{
+    int widest = 0;
+    for (const PageSlot &slot : m_pages) {
+        // The page's own least size, whatever the size policy says now.
+        if (QLayout *layout = slot.page->layout())
+            widest = qMax(widest, layout->totalMinimumSize().width());
+    }
+    return widest;
+}
+
+void TFormMain::sizePagesToFront()
+{
+    for (const PageSlot &slot : m_pages) {
+        const auto policy = slot.page == m_pageStack->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        slot.page->setSizePolicy(policy, policy);
     }
 }
 
@@ -211,6 +251,8 @@ QToolButton *TFormMain::createPageButton(const QString &name, const QString &cap
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
+    // The caption is padded for the eye only.
+    button->setAccessibleName(caption.trimmed());
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -283,6 +325,9 @@ void TFormMain::showPage(PageId page)
         if (other.button != slot.button)
             other.button->setChecked(false);
     }
+    // Before the page is told: a page that sends the user elsewhere moves
+    // the focus on with it.
+    slot.page->focusFirstControl();
     slot.page->bringToFront();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <optional>
 #include <vector>
 
 class ProgramSettings;
@@ -122,6 +123,22 @@ private:
 
     void createMenu();
     void createPages();
+    // Ctrl+1 ... Ctrl+7 bring the pages to the front, Ctrl+PgUp and
+    // Ctrl+PgDown the previous and next one.
+    void createPageKeys();
+    // The desktop's keys for the pages' common commands (find, add,
+    // update, print).
+    void assignCommandKeys();
+    // The next (step 1) or previous (step -1) page, around the end. When a
+    // page sent the user elsewhere (the content page without an order), the
+    // next step goes on from the page asked for.
+    void stepPage(int step);
+    // Only the page in front counts for the window's least size, so that
+    // the window can be as small as that page allows.
+    void sizePagesToFront();
+    int widestPage() const;
+    // The window and its title bar within the screen's free area.
+    void keepOnScreen();
     void connectPages();
     QToolButton *createPageButton(const QString &name, const QString &caption, const QString &hint);
     const PageSlot &slotOf(PageId page) const;
@@ -131,6 +148,11 @@ private:
     std::vector<PageSlot> m_pages;
     QButtonGroup *m_pageButtonGroup = nullptr;
     QStackedWidget *m_pageStack = nullptr;
+    struct PageStep {
+        PageId askedFor;
+        PageId landedOn;
+    };
+    std::optional<PageStep> m_lastStep;
     MainWindowOptions m_options;
     int m_panelCustomersOrdersContainerHeight = 448;
     bool m_destroyed = false;

@@ -37,6 +37,7 @@ void TFormMain::LoadSettings()
     const MainWindowPlacement &placement = loaded.placement;
     move(placement.Left, placement.Top);
     resize(qMax(placement.Width, minimumWidth()), qMax(placement.Height, minimumHeight()));
+    keepOnScreen();
     setWindowState(placement.opensMaximized() ? Qt::WindowMaximized : Qt::WindowNoState);
     m_panelCustomersOrdersContainerHeight = placement.PanelCustomersOrdersContainerHeight;
     m_options = loaded.options;

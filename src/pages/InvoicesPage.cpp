@@ -161,8 +161,6 @@ QWidget *InvoicesPage::buildFilterBar()
 QWidget *InvoicesPage::buildDetails()
 {
     auto *details = named(new QGroupBox(u" Invoice: "_s), u"GroupBoxInvoice"_s);
-    details->setMinimumWidth(320);
-    details->setMaximumWidth(420);
     EditInvoiceID = named(new QLineEdit(details), u"EditInvoiceID"_s);
     EditInvoiceOrderNumber = named(new QLineEdit(details), u"EditInvoiceOrderNumber"_s);
     ToolButtonInvoiceLookUpOrder = LookUpButton(u"ToolButtonInvoiceLookUpOrder"_s, u"Look up order with this ID."_s,
@@ -239,6 +237,11 @@ QWidget *InvoicesPage::buildDetails()
     auto *layout = new QVBoxLayout(details);
     layout->addLayout(grid, 1);
     layout->addLayout(buttons);
+    // Narrow beside the list, yet never narrower than its controls in the
+    // desktop's font.
+    const int least = layout->totalMinimumSize().width();
+    details->setMinimumWidth(qMax(320, least));
+    details->setMaximumWidth(qMax(420, least));
     return details;
 }
 

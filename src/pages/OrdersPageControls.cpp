@@ -33,7 +33,7 @@ namespace {
 
 constexpr int largestQuantity = 1000000;
 constexpr int upperHalfMinimumHeight = 300;
-constexpr int lowerHalfMinimumHeight = 300;
+constexpr int lowerHalfMinimumHeight = 200;
 constexpr int commentsHeight = 40;
 constexpr int idBoxWidth = 90;
 constexpr int lineFieldWidth = 110;
@@ -302,7 +302,7 @@ QWidget *OrdersPage::createLinesHalf()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(listAndTotals, 1);
     layout->addWidget(createLinePanel());
-    // Room for about ten lines, whatever height the upper half was left at.
+    // Room for about six lines, whatever height the upper half was left at.
     lower->setMinimumHeight(lowerHalfMinimumHeight);
     return lower;
 }

@@ -8,6 +8,8 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // Spaces that pad the link for the eye are not read out.
+    setAccessibleName(text.trimmed());
     QPalette linkPalette = palette();
     linkPalette.setColor(QPalette::WindowText, linkPalette.color(QPalette::Link));
     setPalette(linkPalette);

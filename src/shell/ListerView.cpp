@@ -234,14 +234,11 @@ void SetListerColumnOrder(QTreeView *view)
     header->moveSection(header->visualIndex(0), 1);
 }
 
-QFont SetListerHeaderFont(QTreeView *view, const QString &fontName, int /*fontSize*/)
+QFont SetListerHeaderFont(QTreeView *view, const QString & /*fontName*/, int /*fontSize*/)
 {
     QHeaderView *header = view->header();
     QFont font = header->font();
     font.setWeight(QFont::Bold);
-    RegisterProgramFonts();
-    if (QFontDatabase::hasFamily(fontName))
-        font.setFamily(fontName);
     header->setFont(font);
     header->viewport()->update();
     return font;

@@ -90,9 +90,9 @@ QFont ListerFont();
 // the display order changes; every rule keeps using logical columns.
 void SetListerColumnOrder(QTreeView *view);
 
-// Makes the header font bold in the face `fontName` (kept as it is when that
-// face is not installed). The size is taken from the header's current font;
-// `fontSize` is accepted for the callers' sake and not used. Returns the font.
+// Makes the header font bold, in the interface's family and size; the face
+// and size the callers name are those of the printed lists and not used
+// on screen. Returns the font.
 QFont SetListerHeaderFont(QTreeView *view, const QString &fontName, int fontSize);
 
 // Re-selects the remembered row: the first row whose column 1 text equals

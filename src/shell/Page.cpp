@@ -10,6 +10,21 @@ Page::Page(const QString &groupBoxName, const QString &caption, const PageContex
     setFont(frameFont);
 }
 
+void Page::focusFirstControl()
+{
+    const QWidget *focus = window()->focusWidget();
+    if (focus && isAncestorOf(focus))
+        return;
+    // The window's focus chain runs through every control once.
+    for (QWidget *control = nextInFocusChain(); control && control != this; control = control->nextInFocusChain()) {
+        if (isAncestorOf(control) && (control->focusPolicy() & Qt::TabFocus) && control->isEnabled()
+            && control->isVisibleTo(this)) {
+            control->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void Page::bringToFront()
 {
     cameToFront();

@@ -43,6 +43,9 @@ public:
     // The main window calls this after it brought the page to the front
     // (its button or PageHost::showPage).
     void bringToFront();
+    // Puts the focus on the page's first control that Tab reaches, unless
+    // the focus is on the page already.
+    void focusFirstControl();
     // The program is ending: the page stops what runs in the background
     // (threads) before the main window unloads the libraries they use.
     virtual void shutDown() {}

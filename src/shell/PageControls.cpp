@@ -5,6 +5,7 @@
 #include "clock/WallClock.h"
 #include "money/NumberFormat.h"
 
+#include <QAbstractItemView>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -15,6 +16,9 @@ QLabel *BuddyLabel(const QString &text, QWidget *buddy, QWidget *parent, const Q
 {
     auto *label = new QLabel(text, parent ? parent : buddy->parentWidget());
     label->setBuddy(buddy);
+    // Lists do not take their names from a buddy label as editors do.
+    if (qobject_cast<QAbstractItemView *>(buddy) && buddy->accessibleName().isEmpty())
+        buddy->setAccessibleName(label->text().remove(u'&'));
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
     return label;

@@ -2,10 +2,7 @@
 
 #include <QFont>
 
-// Makes "Tahoma" known to the program when Debian's wine fonts are
-// installed (they are not in the system font index); returns whether it is.
-bool RegisterProgramFonts();
-
-// The program's font: Tahoma 8 when known, else the system sans-serif at
-// the same size.
+// The interface's font: the desktop's own font and size, so that the
+// program follows the user's choice of text size and the screen's scale.
+// Printouts choose their fonts themselves.
 QFont ProgramFont();

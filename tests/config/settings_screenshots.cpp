@@ -18,7 +18,6 @@ int main(int argc, char **argv)
 {
     kalvora::test::isolateUserFolders();
     QApplication application(argc, argv);
-    RegisterProgramFonts();
     QApplication::setFont(ProgramFont());
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));

@@ -32,7 +32,6 @@ int main(int argc, char **argv)
 {
     kalvora::test::isolateUserFolders();
     QApplication application(argc, argv);
-    RegisterProgramFonts();
     QApplication::setFont(ProgramFont());
     ChooseIconTheme();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");

@@ -142,7 +142,7 @@ private Q_SLOTS:
     void selectionFollowsItsRowWhenSorted();
 
     void identifierColumnShownFirst();
-    void headerFontIsBoldInTheGivenFace();
+    void headerFontIsTheInterfacesInBold();
     void listIsReadOnlyReportStyle();
     void rowsHoldTheAccentsOfCapitals();
 
@@ -417,7 +417,7 @@ void TestListViews::identifierColumnShownFirst()
     QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("ID"));
 }
 
-void TestListViews::headerFontIsBoldInTheGivenFace()
+void TestListViews::headerFontIsTheInterfacesInBold()
 {
     auto list = makeList();
     const QFont before = list->header()->font();
@@ -427,11 +427,10 @@ void TestListViews::headerFontIsBoldInTheGivenFace()
     const QFont after = list->header()->font();
     QCOMPARE(after, font);
     QVERIFY(after.bold());
+    // The printed lists' face and size stay off the screen: the header
+    // keeps the interface's own.
     QCOMPARE(after.pointSizeF(), before.pointSizeF());
-    const QString expectedFamily = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
-                                       ? QStringLiteral("Tahoma")
-                                       : before.family();
-    QCOMPARE(after.family(), expectedFamily);
+    QCOMPARE(after.family(), before.family());
     QVERIFY(!list->font().bold());
 }
 
@@ -447,7 +446,9 @@ void TestListViews::listIsReadOnlyReportStyle()
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::Highlight),
              list->palette().color(QPalette::Active, QPalette::Highlight));
-    QCOMPARE(list->font().pointSize(), 8);
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QCOMPARE(list->font().family(), desktop.family());
+    QCOMPARE(list->font().pointSizeF(), desktop.pointSizeF());
 }
 
 void TestListViews::rowsHoldTheAccentsOfCapitals()

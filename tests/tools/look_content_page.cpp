@@ -108,7 +108,6 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     ChooseIconTheme();
-    RegisterProgramFonts();
     application.setFont(ProgramFont());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"."_s;
     QDir().mkpath(out);

@@ -68,7 +68,8 @@ QLineEdit *TotalEdit(const QString &Name, QWidget *Parent)
     return edit;
 }
 
-// Tahoma 8 for the controls: the page's own font is the bold one of frames.
+// The interface's font for the controls: the page's own font is the bold
+// one of frames.
 QFont RegularFont()
 {
     QFont font = ProgramFont();
