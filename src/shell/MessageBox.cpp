@@ -1,7 +1,11 @@
 #include "MessageBox.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -32,8 +36,23 @@ constexpr ButtonPair buttonPairs[] = {
     {MessageButton::Cancel, QMessageBox::Cancel},
 };
 
+// The buttons named for what they do, in the order they stand.
+struct NamedButton {
+    MessageButton ours;
+    const char *caption;
+    QMessageBox::ButtonRole role;
+};
+
+constexpr NamedButton namedButtons[] = {
+    {MessageButton::Update, "&Update", QMessageBox::AcceptRole},
+    {MessageButton::Discard, "&Discard", QMessageBox::DestructiveRole},
+    {MessageButton::Stay, "&Stay", QMessageBox::RejectRole},
+};
+
 MessageButton escapeButton(MessageButtons buttons)
 {
+    if (buttons.testFlag(MessageButton::Stay))
+        return MessageButton::Stay;
     if (buttons.testFlag(MessageButton::Cancel))
         return MessageButton::Cancel;
     if (buttons.testFlag(MessageButton::No))
@@ -51,11 +70,24 @@ MessageButton showRealBox(const MessageRequest &request)
         if (buttons.testFlag(pair.ours))
             box.addButton(pair.qt);
     }
+    QList<std::pair<QAbstractButton *, MessageButton>> named;
+    for (const auto &button : namedButtons) {
+        if (buttons.testFlag(button.ours))
+            named.append({box.addButton(QString::fromLatin1(button.caption), button.role), button.ours});
+    }
     for (const auto &pair : buttonPairs) {
         if (pair.ours == escapeButton(buttons))
             box.setEscapeButton(box.button(pair.qt));
     }
+    for (const auto &[button, ours] : named) {
+        if (ours == escapeButton(buttons))
+            box.setEscapeButton(button);
+    }
     const int answer = box.exec();
+    for (const auto &[button, ours] : named) {
+        if (box.clickedButton() == button)
+            return ours;
+    }
     for (const auto &pair : buttonPairs) {
         if (answer == pair.qt)
             return pair.ours;
