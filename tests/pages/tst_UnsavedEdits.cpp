@@ -560,8 +560,12 @@ void TestUnsavedEdits::clearAndSearchDropTheChanges()
     QTest::mouseClick(search ? shown.search : shown.clear, Qt::LeftButton);
     m_boxes->clear();
 
-    if (shown.list->listerModel()->rowCount() > 0)
-        clickRow(shown.list, 0);
+    // A search that finds nothing empties the list; otherwise another row
+    // is chosen.
+    if (shown.list->listerModel()->rowCount() > 1) {
+        clickRow(shown.list, 1);
+        QCOMPARE(shown.list->selectedRow(), 1);
+    }
     QVERIFY(pendingQuestions().isEmpty());
     QVERIFY(m_window->close());
     QVERIFY(pendingQuestions().isEmpty());
