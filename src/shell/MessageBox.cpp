@@ -62,6 +62,27 @@ MessageButton escapeButton(MessageButtons buttons)
     return MessageButton::Yes;
 }
 
+using NamedButtons = QList<std::pair<QAbstractButton *, MessageButton>>;
+
+// The buttons named for what they do. Esc stays; Enter updates when that is
+// offered, and never discards.
+NamedButtons addNamedButtons(QMessageBox &box, MessageButtons buttons)
+{
+    NamedButtons named;
+    const MessageButton enter = buttons.testFlag(MessageButton::Update) ? MessageButton::Update : escapeButton(buttons);
+    for (const auto &button : namedButtons) {
+        if (!buttons.testFlag(button.ours))
+            continue;
+        QPushButton *added = box.addButton(QString::fromLatin1(button.caption), button.role);
+        named.append({added, button.ours});
+        if (button.ours == escapeButton(buttons))
+            box.setEscapeButton(added);
+        if (button.ours == enter)
+            box.setDefaultButton(added);
+    }
+    return named;
+}
+
 MessageButton showRealBox(const MessageRequest &request)
 {
     QMessageBox box(iconOf(request.kind), request.caption, request.text, QMessageBox::NoButton, request.parent);
@@ -70,19 +91,11 @@ MessageButton showRealBox(const MessageRequest &request)
         if (buttons.testFlag(pair.ours))
             box.addButton(pair.qt);
     }
-    QList<std::pair<QAbstractButton *, MessageButton>> named;
-    for (const auto &button : namedButtons) {
-        if (buttons.testFlag(button.ours))
-            named.append({box.addButton(QString::fromLatin1(button.caption), button.role), button.ours});
-    }
     for (const auto &pair : buttonPairs) {
         if (pair.ours == escapeButton(buttons))
             box.setEscapeButton(box.button(pair.qt));
     }
-    for (const auto &[button, ours] : named) {
-        if (ours == escapeButton(buttons))
-            box.setEscapeButton(button);
-    }
+    const NamedButtons named = addNamedButtons(box, buttons);
     const int answer = box.exec();
     for (const auto &[button, ours] : named) {
         if (box.clickedButton() == button)

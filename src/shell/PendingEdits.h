@@ -47,7 +47,6 @@ public:
     // One box was set by the program (not by the user): its value is no edit.
     void take(QWidget *box);
     bool pending() const { return m_snapshot.differs(); }
-    bool showsStoredRecord() const { return m_storedRecord; }
 
     // With pending changes, asks whether to update, discard or stay (for a
     // new record, whether to discard or stay). Returns true when the caller
