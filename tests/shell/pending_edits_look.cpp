@@ -1,14 +1,15 @@
 // Not a test: shows the question about changes that were not stored, on the
-// real message box, for looking at it under Xvfb with tools/look.sh.
+// real message box, and saves a picture of it, for looking at it:
 //
-//   pending_edits_look          a shown customer with a changed name
-//   pending_edits_look new      the details of a new customer, not added
+//   pending_edits_look question.png          a shown customer with a changed name
+//   pending_edits_look question.png new      the details of a new customer, not added
 #include "shell/PendingEdits.h"
 
 #include <QApplication>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,7 +17,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Kalvora"_s);
-    const bool newCustomer = argc > 1 && QByteArray(argv[1]) == "new";
+    const QString picture = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"question.png"_s;
+    const bool newCustomer = argc > 2 && QByteArray(argv[2]) == "new";
 
     QWidget window;
     auto *name = new QLineEdit(newCustomer ? QString() : u"Anna"_s);
@@ -27,7 +29,15 @@ int main(int argc, char *argv[])
     edits.take(!newCustomer);
     name->setText(newCustomer ? u"Carl"_s : u"Anna Smith"_s);
     window.show();
+    // The question is modal: once it shows, its picture is saved and it is
+    // closed as with Esc.
     QTimer::singleShot(300, &window, [&] {
+        QTimer::singleShot(500, &window, [&] {
+            if (QWidget *question = QApplication::activeModalWidget()) {
+                question->grab().save(picture);
+                question->close();
+            }
+        });
         edits.settle(&window);
         QApplication::quit();
     });
