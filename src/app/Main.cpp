@@ -400,8 +400,19 @@ void TFormMain::TimerSplashTimer()
     CloseAboutBox();
 }
 
+// Quitting asks about every page's changes that were not stored, each page
+// brought to the front while it asks; staying on one keeps the program open.
 void TFormMain::closeEvent(QCloseEvent *event)
 {
+    for (const PageSlot &slot : m_pages) {
+        if (!slot.page->hasPendingEdits())
+            continue;
+        showPage(slot.id);
+        if (!slot.page->settlePendingEdits()) {
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/ModalDialogs.h"
+#include "shell/PendingEdits.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -113,7 +114,24 @@ CustomersPage::CustomersPage(const PageContext &context, QWidget *parent)
 {
     createControls();
     m_listFill = std::make_unique<CustomerListFill>(*ListViewCustomers);
+    watchCustomerEdits();
     connectControls();
+}
+
+void CustomersPage::watchCustomerEdits()
+{
+    m_customerEdits = std::make_unique<PendingEdits>(
+        u"customer"_s,
+        QList<QWidget *>{EditCustomerID,        EditCustomerName,       EditCustomerCompany,
+                         EditCustomerContactName, EditCustomerAddress,  EditCustomerCity,
+                         EditCustomerPostalCode, EditCustomerState,     EditCustomerShipAddress,
+                         EditCustomerShipCity,   EditCustomerShipPostalCode, EditCustomerShipState,
+                         EditCustomerTelephone,  EditCustomerMobile,    EditCustomerFax,
+                         EditCustomerEmail,      EditCustomerHomePage,  EditCustomerVATNumber,
+                         EditCustomerEUVATNumber, MemoCustomerComments},
+        [this] { ToolButtonCustomersUpdateClick(); });
+    new SelectionGuard(ListViewCustomers, Column::CustomerID, {m_customerEdits.get()});
+    watchEdits(*m_customerEdits);
 }
 
 CustomersPage::~CustomersPage() = default;
@@ -222,6 +240,7 @@ void CustomersPage::showCustomerOfRow(int row)
     // Long texts show their beginning.
     for (QLineEdit *edit : GroupBoxCustomerData->findChildren<QLineEdit *>())
         edit->setCursorPosition(0);
+    m_customerEdits->take(true);
 
     PreviousCurrentUserID = cell(Column::CustomerID);
     bool ok = false;
@@ -332,6 +351,7 @@ void CustomersPage::ClearCustomerData()
           EditCustomerRegistrationDate})
         edit->clear();
     MemoCustomerComments->clear();
+    m_customerEdits->take(false);
     Q_EMIT ordersCustomerNameCleared();
 }
 
@@ -420,6 +440,8 @@ bool CustomersPage::searchDatabase(const TCustomerInfo &criteria)
 void CustomersPage::ToolButtonCustomersSearchClick()
 {
     const TCustomerInfo criteria = customerFromEditBoxes();
+    // What was typed is a search now, not a change of the customer shown.
+    m_customerEdits->take(false);
     if (!CheckBoxCustomersDisplayOnlyMatching->isChecked()) {
         SearchCustomer(criteria);
         return;
@@ -442,6 +464,11 @@ bool CustomersPage::LookUpCustomer(const QString &customerIdText)
     if (!ok || id <= 0) {
         MessageBox::show(this, couldNotFindCustomer(customerIdText), MessageKind::Error, MessageButton::OK);
         return false;
+    }
+    // Changes of the customer shown are settled before another is selected.
+    if (!m_customerEdits->settle(this)) {
+        host().showPage(PageId::Customers);
+        return true;
     }
     TCustomerInfo byId;
     byId.ID = id;
@@ -489,6 +516,7 @@ void CustomersPage::ToolButtonCustomersAddClick()
         TCustomerInfo customer = customerFromEditBoxes();
         customer.RegistrationDate = now();
         const qint32 id = m_store->DatabaseAddCustomer(customer);
+        m_customerEdits->take(true);
         PreviousCurrentUserID = QString::number(id);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Add,
                           u"Successfully added new customer: "_s + customer.Name + u"."_s);
@@ -519,6 +547,7 @@ void CustomersPage::ToolButtonCustomersUpdateClick()
             ShowErrorDialog(couldNotFindCustomer(QString::number(id)) + u". Nothing was updated."_s, true);
             return;
         }
+        m_customerEdits->take(true);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Update,
                           u"Successfully updated customer information for: "_s + customer.Name + u"."_s);
         CustomerCurrentUpdateToList(id);
@@ -543,6 +572,8 @@ void CustomersPage::DeleteCustomerClick()
         return;
     try {
         const bool deleted = m_store->DatabaseDeleteCustomer(idText.toInt());
+        // The changes of a deleted customer have nowhere to go.
+        m_customerEdits->take(false);
         if (deleted) {
             MessageBox::show(this, u"Successfully deleted customer: "_s + name, MessageKind::Information,
                              MessageButton::OK);

@@ -9,6 +9,7 @@
 
 class CustomerListFill;
 class ListerView;
+class PendingEdits;
 class QAction;
 class QCheckBox;
 class QGridLayout;
@@ -134,6 +135,7 @@ private:
     void applyFonts();
     void setTabOrderOfTheData();
     void connectControls();
+    void watchCustomerEdits();
 
     void ListViewCustomersSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void showCustomerOfRow(int row);
@@ -152,5 +154,7 @@ private:
 
     std::unique_ptr<CustomersStore> m_store;
     std::unique_ptr<CustomerListFill> m_listFill;
+    // The customer's boxes as last loaded, cleared or stored.
+    std::unique_ptr<PendingEdits> m_customerEdits;
     TFormMultipleCustomerMatch *m_multipleMatch = nullptr; // made on first use
 };

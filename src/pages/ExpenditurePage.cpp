@@ -9,6 +9,7 @@
 #include "shell/DialogSuccess.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
+#include "shell/PendingEdits.h"
 #include "shell/Named.h"
 #include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
@@ -103,9 +104,21 @@ ExpenditurePage::ExpenditurePage(const PageContext &context, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(content);
 
+    watchExpenditureEdits();
     connectControls();
     ClearExpenditureDetails();
     ComboBoxExpenditureFilterBySelect();
+}
+
+void ExpenditurePage::watchExpenditureEdits()
+{
+    m_expenditureEdits = std::make_unique<PendingEdits>(
+        u"expenditure"_s,
+        QList<QWidget *>{EditExpenditureID, ListBoxExpenditureItemTypes, EditExpenditureItemPrice,
+                         SpinEditExpenditureQuantity, DateTimePickerExpenditureDate, MemoExpenditureComments},
+        [this] { ButtonExpenditureUpdateClick(); });
+    new SelectionGuard(ListViewExpenditures, ExpendituresID, {m_expenditureEdits.get()});
+    watchEdits(*m_expenditureEdits);
 }
 
 ExpenditurePage::~ExpenditurePage() = default;
@@ -278,6 +291,9 @@ void ExpenditurePage::ComboBoxExpenditureFilterBySelect()
 
 void ExpenditurePage::ButtonExpenditureRefreshClick()
 {
+    // Listing anew clears the details: their changes are settled first.
+    if (!m_expenditureEdits->settle(this))
+        return;
     const int choice = ComboBoxExpenditureFilterBy->currentIndex();
     if (choice == AllExpenditures
         && MessageBox::show(this, u"Really list all expenditures?"_s, MessageKind::Confirmation,
@@ -373,6 +389,7 @@ void ExpenditurePage::ListViewExpendituresSelectItem()
     if (const std::optional<QDateTime> date = TryParseDateTimeShort(model->text(row, ExpendituresDate), locale))
         showExpenditureDate(*date, true);
     MemoExpenditureComments->setPlainText(model->text(row, ExpendituresComments));
+    m_expenditureEdits->take(true);
 }
 
 void ExpenditurePage::ListBoxExpenditureItemTypesClick()
@@ -402,6 +419,9 @@ void ExpenditurePage::showExpenditureDate(const QDateTime &value, bool picked)
     DateTimePickerExpenditureDate->setDateTime(value);
     m_showingDate = false;
     m_datePicked = picked;
+    // A date that follows the clock is none of the user's changes.
+    if (!picked)
+        m_expenditureEdits->take(DateTimePickerExpenditureDate);
 }
 
 QDateTime ExpenditurePage::expenditureDate() const
@@ -423,10 +443,13 @@ void ExpenditurePage::ClearExpenditureDetails()
     showExpenditureDate(now(), false);
     MemoExpenditureComments->clear();
     m_rowItem.reset();
+    m_expenditureEdits->take(false);
 }
 
 void ExpenditurePage::ButtonExpenditureSearchClick()
 {
+    // What was typed is a search now, not a change of the expenditure shown.
+    m_expenditureEdits->take(false);
     ExpenditureSearchCriteria criteria;
     criteria.ExpenditureID = EditExpenditureID->text().trimmed().toInt();
     if (const std::optional<ChosenItem> item = catalogueItem(chosenEntry(ListBoxExpenditureItemTypes)))
@@ -480,6 +503,7 @@ void ExpenditurePage::ButtonExpenditureAddClick()
         ListViewExpenditures->listerModel()->appendRow(ExpenditureListRow(number, values, QLocale()));
         // The next expenditure is of its own moment again.
         showExpenditureDate(now(), false);
+        m_expenditureEdits->take(false);
     } catch (const DatabaseError &error) {
         ShowErrorDialog(error.message(), false);
     }
@@ -512,6 +536,7 @@ void ExpenditurePage::ButtonExpenditureUpdateClick()
                             false);
             return;
         }
+        m_expenditureEdits->take(true);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Update,
                           u"Successfully updated expenditure number: "_s + PreviousCurrentExpenditureID + u"."_s);
         ExpenditureCurrentUpdateToList(number, values);
@@ -555,6 +580,7 @@ void ExpenditurePage::MenuItemExpendituresDeleteClick()
             BusyCursor busy;
             m_store.DatabaseDeleteExpenditure(number.toInt());
         }
+        m_expenditureEdits->take(false);
         const int current = rowOfNumber(number.toInt());
         if (current >= 0)
             ListViewExpenditures->listerModel()->removeRowAt(current);
@@ -575,4 +601,6 @@ void ExpenditurePage::ReloadExpenditureItemTypes()
     }
     ListBoxExpenditureItemTypes->setCurrentRow(-1);
     m_rowItem.reset();
+    // The new list chooses no item; that is no change of the user's.
+    m_expenditureEdits->take(ListBoxExpenditureItemTypes);
 }

@@ -8,6 +8,7 @@
 
 class ExpenditureItemCatalogue;
 class ListerView;
+class PendingEdits;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -103,6 +104,7 @@ private:
     QWidget *buildFilterBar();
     QWidget *buildDetails();
     void connectControls();
+    void watchExpenditureEdits();
     void showRecords(const QList<ExpenditureRecord> &records);
     // The item an add or update records: the one picked in the item list,
     // or, for the selected row when no other item was picked, the row's own.
@@ -120,6 +122,8 @@ private:
 
     ExpendituresStore m_store;
     const ExpenditureItemCatalogue *m_catalogue = nullptr;
+    // The details as last loaded, cleared or stored.
+    std::unique_ptr<PendingEdits> m_expenditureEdits;
     QString PreviousCurrentExpenditureID;
     // The item of the selected row as recorded, until another item is picked.
     std::optional<ChosenItem> m_rowItem;

@@ -9,6 +9,7 @@
 #include "shell/DialogSuccess.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
+#include "shell/PendingEdits.h"
 #include "shell/Named.h"
 #include "shell/PageControls.h"
 #include "shell/ProgramIcons.h"
@@ -102,6 +103,10 @@ InvoicesPage::InvoicesPage(const PageContext &context, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(content);
 
+    m_commentEdits = std::make_unique<PendingEdits>(u"invoice"_s, QList<QWidget *>{MemoInvoiceComments},
+                                                    [this] { ToolButtonInvoiceUpdateClick(); });
+    new SelectionGuard(ListViewInvoices, InvoicesNumber, {m_commentEdits.get()});
+    watchEdits(*m_commentEdits);
     connectControls();
     ClearInvoiceData();
     ComboBoxInvoicesFilterBySelect();
@@ -362,6 +367,7 @@ void InvoicesPage::ListViewInvoicesSelectItem()
     ComboBoxInvoiceType->setCurrentText(model->text(row, InvoicesType));
     EditInvoiceStornoInvoiceNo->setText(model->text(row, InvoicesStornoInvoiceNo));
     MemoInvoiceComments->setPlainText(model->text(row, InvoicesComments));
+    m_commentEdits->take(true);
 }
 
 void InvoicesPage::EditInvoiceCustomerIDChange()
@@ -414,10 +420,13 @@ void InvoicesPage::ClearInvoiceData()
     ComboBoxInvoiceType->setEditText(QString());
     MemoInvoiceComments->clear();
     DateTimePickerInvoiceDate->setDateTime(now());
+    m_commentEdits->take(false);
 }
 
 void InvoicesPage::ToolButtonInvoiceSearchClick()
 {
+    // The comments typed are a search now, not a change of the invoice shown.
+    m_commentEdits->take(false);
     InvoiceSearchCriteria criteria;
     criteria.Number = IntegerOf(EditInvoiceID->text());
     criteria.OrderID = IntegerOf(EditInvoiceOrderNumber->text());
@@ -467,6 +476,7 @@ void InvoicesPage::ToolButtonInvoiceUpdateClick()
                             false);
             return;
         }
+        m_commentEdits->take(true);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Update,
                           u"Successfully updated invoice number: "_s + PreviousCurrentInvoiceID + u"."_s);
         InvoiceCurrentUpdateToList(PreviousCurrentInvoiceID);

@@ -8,6 +8,7 @@
 
 class ListerView;
 class ListViewFill;
+class PendingEdits;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -103,6 +104,9 @@ private:
 
     InvoicesStore m_store;
     std::unique_ptr<ListViewFill> m_fill;
+    // The comments, the one detail an update stores, as last loaded, cleared
+    // or stored.
+    std::unique_ptr<PendingEdits> m_commentEdits;
     std::function<bool(const QString &)> m_customerLookUp;
     std::function<bool(qint32)> m_orderLookUp;
     std::function<void(qint32)> m_stornoPrinting;

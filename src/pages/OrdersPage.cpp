@@ -11,6 +11,7 @@
 #include "shell/DialogSuccess.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
+#include "shell/PendingEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,12 +56,34 @@ OrdersPage::OrdersPage(const PageContext &context, QWidget *parent)
     createControls();
     m_ordersFill = std::make_unique<ListViewFill>(*ListViewOrders);
     m_linesFill = std::make_unique<ListViewFill>(*ListViewOrderDetails);
+    watchOrderAndLineEdits();
     connectControls();
     ComboBoxOrdersFilterByChange();
     ClearCustomersOrdersData();
 }
 
 OrdersPage::~OrdersPage() = default;
+
+// The lines' changes are asked about first: an order's update shows the order
+// anew, which lists its lines anew.
+void OrdersPage::watchOrderAndLineEdits()
+{
+    m_orderEdits = std::make_unique<PendingEdits>(
+        u"order"_s,
+        QList<QWidget *>{EditCustomerOrderID, EditCustomerOrdersCustomerID, SpinEditCustomerOrderQuantity,
+                         DateTimePickerOrderDate, DateTimePickerOrderDueDate, DateTimePickerOrderPromptDate,
+                         ComboBoxOrderPaymentMode, CheckBoxOrderCompleted, MemoCustomersOrdersComments},
+        [this] { ToolButtonOrdersUpdateClick(); });
+    m_lineEdits = std::make_unique<PendingEdits>(
+        u"order line"_s,
+        QList<QWidget *>{ListBoxOrderDetailsItemType, SpinEditCustomersOrderDetailsQuantity, EditOrderDetailsItemPrice,
+                         EditOrderDetailDiscount, ComboBoxOrderDetailsVAT, MemoCustomerOrderDetailsComments},
+        [this] { ToolButtonOrderDetailsUpdateClick(); });
+    new SelectionGuard(ListViewOrders, OrdersID, {m_lineEdits.get(), m_orderEdits.get()});
+    new SelectionGuard(ListViewOrderDetails, OrderDetailsType, {m_lineEdits.get()});
+    watchEdits(*m_lineEdits);
+    watchEdits(*m_orderEdits);
+}
 
 void OrdersPage::connectControls()
 {
@@ -126,10 +149,14 @@ void OrdersPage::ReloadItemTypes()
 {
     const QSignalBlocker blocker(ListBoxOrderDetailsItemType);
     ListBoxOrderDetailsItemType->clear();
-    if (!m_catalogue)
+    if (!m_catalogue) {
+        m_lineEdits->take(ListBoxOrderDetailsItemType);
         return;
+    }
     for (const ItemTypeRow &row : m_catalogue->rows())
         ListBoxOrderDetailsItemType->addItem(row.Name);
+    // The new list chooses no item; that is no change of the user's.
+    m_lineEdits->take(ListBoxOrderDetailsItemType);
 }
 
 void OrdersPage::CopySettingsLists()
@@ -186,11 +213,13 @@ void OrdersPage::takeCustomer(qint32 customerId, const QString &customerName)
     ClearCustomersOrdersData();
     EditCustomerOrdersCustomerID->setText(QString::number(customerId));
     EditOrdersCustomerName->setText(customerName);
+    m_orderEdits->take(false);
 }
 
 void OrdersPage::withdrawCustomer()
 {
     EditCustomerOrdersCustomerID->clear();
+    m_orderEdits->take(EditCustomerOrdersCustomerID);
 }
 
 void OrdersPage::clearCustomerName()
@@ -327,6 +356,7 @@ void OrdersPage::showOrderOfRow(int row)
         ComboBoxOrderPaymentMode->findText(cell(OrdersPaymentMode), Qt::MatchExactly));
     CheckBoxOrderCompleted->setChecked(cell(OrdersCompleted) == u"Yes"_s);
     MemoCustomersOrdersComments->setPlainText(cell(OrdersComments));
+    m_orderEdits->take(true);
     PreviousCurrentOrderID = cell(OrdersID);
 
     const qint32 orderId = wholeNumberOrZeroInLocale(cell(OrdersID));
@@ -373,6 +403,11 @@ void OrdersPage::ReSelectLastOrder()
 
 bool OrdersPage::lookUpOrder(qint32 orderId)
 {
+    // Changes of the order shown are settled before another is listed.
+    if (!settlePendingEdits()) {
+        host().showPage(PageId::Orders);
+        return true;
+    }
     OrderSearchCriteria criteria;
     criteria.OrderID = orderId;
     try {
@@ -412,6 +447,7 @@ void OrdersPage::ClearCustomersOrdersData()
     for (QCheckBox *box : {CheckBoxOrderIncludeQuantityInSearch, CheckBoxOrderDateIncludeInSearch,
                            CheckBoxOrderIncludeDueDateInSearch, CheckBoxOrderSearchPaymentMode})
         box->setChecked(false);
+    m_orderEdits->take(false);
 }
 
 OrderValues OrdersPage::orderFromPanel(qint32 customerId) const
@@ -466,6 +502,7 @@ void OrdersPage::ToolButtonOrdersAddClick()
         if (!customerExists(*customerId))
             return;
         const qint32 orderId = m_store->DatabaseAddOrder(orderFromPanel(*customerId));
+        m_orderEdits->take(true);
         PreviousCurrentOrderID = QString::number(orderId);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Add,
                           u"Successfully added new order number: "_s + PreviousCurrentOrderID + u"."_s);
@@ -496,6 +533,7 @@ void OrdersPage::ToolButtonOrdersUpdateClick()
             ShowErrorDialog(OrdersPageTexts::couldNotFindOrder(EditCustomerOrderID->text()), false);
             return;
         }
+        m_orderEdits->take(true);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Update,
                           u"Successfully updated order number: "_s + PreviousCurrentOrderID + u"."_s);
         const int row = ListViewOrders->listerModel()->findRow(OrdersID, QString::number(orderId));
@@ -514,6 +552,8 @@ void OrdersPage::ToolButtonOrdersUpdateClick()
 
 void OrdersPage::ToolButtonOrdersSearchClick()
 {
+    // What was typed is a search now, not a change of the order shown.
+    m_orderEdits->take(false);
     OrderSearchCriteria criteria;
     criteria.OrderID = wholeNumberOrZeroInLocale(EditCustomerOrderID->text());
     criteria.CustomerID = wholeNumberOrZeroInLocale(EditCustomerOrdersCustomerID->text());
@@ -566,6 +606,9 @@ void OrdersPage::DeleteOrderClick()
         return;
     try {
         m_store->DatabaseDeleteOrder(qint32(ParseInteger(idText, QLocale())));
+        // The changes of a deleted order and its lines have nowhere to go.
+        m_orderEdits->take(false);
+        m_lineEdits->take(false);
         MessageBox::information(this, u"Successfully deleted order number: "_s + idText);
         ListViewOrders->selectionModel()->clear();
         ListViewOrders->listerModel()->removeRowAt(row);

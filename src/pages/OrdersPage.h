@@ -11,6 +11,7 @@ class CustomersStore;
 class ItemTypeCatalogue;
 class ListerView;
 class ListViewFill;
+class PendingEdits;
 class QAction;
 class QComboBox;
 class QCheckBox;
@@ -194,6 +195,7 @@ private:
     QWidget *createLinesHalf();
     QWidget *createLinePanel();
     void connectControls();
+    void watchOrderAndLineEdits();
 
     // The order list and the order panel (OrdersPage.cpp).
     void ListViewOrdersSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
@@ -229,6 +231,10 @@ private:
     std::unique_ptr<ListViewFill> m_ordersFill;
     std::unique_ptr<ListViewFill> m_linesFill;
     const ItemTypeCatalogue *m_catalogue = nullptr;
+    // The order panel's and the line panel's boxes as last loaded, cleared
+    // or stored; a change of either list's selection asks about them.
+    std::unique_ptr<PendingEdits> m_orderEdits;
+    std::unique_ptr<PendingEdits> m_lineEdits;
     // The order whose lines are listed, 0 for none.
     qint32 m_linesOrderId = 0;
     int m_upperHalfHeight = 448;

@@ -13,6 +13,7 @@
 #include "shell/DialogSuccess.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
+#include "shell/PendingEdits.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -90,6 +91,7 @@ void OrdersPage::showLineOfRow(int row)
     ComboBoxOrderDetailsVAT->setCurrentText(cell(OrderDetailsVATPercent));
     EditOrderDetailDiscount->setText(cell(OrderDetailsDiscountPercent));
     MemoCustomerOrderDetailsComments->setPlainText(cell(OrderDetailsComments));
+    m_lineEdits->take(true);
 }
 
 void OrdersPage::ListBoxOrderDetailsItemTypeClick()
@@ -114,6 +116,9 @@ void OrdersPage::ClearCustomersOrderDetailsData(bool ClearItem)
     EditOrderDetailsItemPrice->clear();
     ComboBoxOrderDetailsVAT->setCurrentText(QString());
     MemoCustomerOrderDetailsComments->clear();
+    // Choosing an item (ClearItem false) is the user's edit; clearing is not.
+    if (ClearItem)
+        m_lineEdits->take(false);
 }
 
 void OrdersPage::ToolButtonOrderDetailsClearClick()
@@ -198,8 +203,11 @@ void OrdersPage::ToolButtonOrderDetailsAddClick()
                              u"Order item already on the list.\r\nDo you want to increment the item's quantity by "
                              "the specified amount?"_s,
                              MessageKind::Warning, MessageButton::Yes | MessageButton::Cancel)
-            == MessageButton::Yes)
+            == MessageButton::Yes) {
+            // The values typed for the addition are not used.
+            m_lineEdits->take(false);
             incrementExistingLine(existing);
+        }
         return;
     }
     try {
@@ -208,6 +216,7 @@ void OrdersPage::ToolButtonOrderDetailsAddClick()
                                                      item.Unit);
         checkTotalsFit(rowOfLine(line), -1, listedOrderQuantity());
         m_store->DatabaseAddOrderDetail(m_linesOrderId, line);
+        m_lineEdits->take(false);
         reloadLines(m_linesOrderId);
     } catch (const DatabaseError &error) {
         ShowErrorDialog(error.message(), false);
@@ -270,6 +279,7 @@ void OrdersPage::updateSelectedLine()
             ShowErrorDialog(u"Couldn't find order item: "_s + cell(OrderDetailsDescription), true);
             return;
         }
+        m_lineEdits->take(true);
         ShowSuccessNotice(settings(), SuccessNoticeKind::Update,
                           u"Successfully updated order detail: "_s + name + u"."_s);
         reloadLines(m_linesOrderId);
@@ -293,6 +303,7 @@ void OrdersPage::MenuItemOrdersDetailsDeleteClick()
         m_store->DatabaseDeleteOrderDetail(m_linesOrderId,
                                            qint32(ParseInteger(ListViewOrderDetails->text(row, OrderDetailsType),
                                                                QLocale())));
+        m_lineEdits->take(false);
         MessageBox::information(this, u"Successfully deleted order item: "_s + description);
         ListViewOrderDetails->selectionModel()->clear();
         ListViewOrderDetails->listerModel()->removeRowAt(row);

@@ -1,7 +1,11 @@
 #include "MessageBox.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -32,8 +36,23 @@ constexpr ButtonPair buttonPairs[] = {
     {MessageButton::Cancel, QMessageBox::Cancel},
 };
 
+// The buttons named for what they do, in the order they stand.
+struct NamedButton {
+    MessageButton ours;
+    const char *caption;
+    QMessageBox::ButtonRole role;
+};
+
+constexpr NamedButton namedButtons[] = {
+    {MessageButton::Update, "&Update", QMessageBox::AcceptRole},
+    {MessageButton::Discard, "&Discard", QMessageBox::DestructiveRole},
+    {MessageButton::Stay, "&Stay", QMessageBox::RejectRole},
+};
+
 MessageButton escapeButton(MessageButtons buttons)
 {
+    if (buttons.testFlag(MessageButton::Stay))
+        return MessageButton::Stay;
     if (buttons.testFlag(MessageButton::Cancel))
         return MessageButton::Cancel;
     if (buttons.testFlag(MessageButton::No))
@@ -41,6 +60,27 @@ MessageButton escapeButton(MessageButtons buttons)
     if (buttons.testFlag(MessageButton::OK))
         return MessageButton::OK;
     return MessageButton::Yes;
+}
+
+using NamedButtons = QList<std::pair<QAbstractButton *, MessageButton>>;
+
+// The buttons named for what they do. Esc stays; Enter updates when that is
+// offered, and never discards.
+NamedButtons addNamedButtons(QMessageBox &box, MessageButtons buttons)
+{
+    NamedButtons named;
+    const MessageButton enter = buttons.testFlag(MessageButton::Update) ? MessageButton::Update : escapeButton(buttons);
+    for (const auto &button : namedButtons) {
+        if (!buttons.testFlag(button.ours))
+            continue;
+        QPushButton *added = box.addButton(QString::fromLatin1(button.caption), button.role);
+        named.append({added, button.ours});
+        if (button.ours == escapeButton(buttons))
+            box.setEscapeButton(added);
+        if (button.ours == enter)
+            box.setDefaultButton(added);
+    }
+    return named;
 }
 
 MessageButton showRealBox(const MessageRequest &request)
@@ -55,7 +95,12 @@ MessageButton showRealBox(const MessageRequest &request)
         if (pair.ours == escapeButton(buttons))
             box.setEscapeButton(box.button(pair.qt));
     }
+    const NamedButtons named = addNamedButtons(box, buttons);
     const int answer = box.exec();
+    for (const auto &[button, ours] : named) {
+        if (box.clickedButton() == button)
+            return ours;
+    }
     for (const auto &pair : buttonPairs) {
         if (answer == pair.qt)
             return pair.ours;

@@ -17,6 +17,10 @@ enum class MessageButton {
     No = 0x2,
     OK = 0x4,
     Cancel = 0x8,
+    // The three answers about edits that were not stored yet.
+    Update = 0x10,
+    Discard = 0x20,
+    Stay = 0x40,
 };
 Q_DECLARE_FLAGS(MessageButtons, MessageButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MessageButtons)

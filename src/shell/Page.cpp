@@ -1,5 +1,9 @@
 #include "Page.h"
 
+#include "PendingEdits.h"
+
+#include <algorithm>
+
 Page::Page(const QString &groupBoxName, const QString &caption, const PageContext &context, QWidget *parent)
     : QGroupBox(caption, parent)
     , m_context(context)
@@ -29,4 +33,19 @@ void Page::bringToFront()
 {
     cameToFront();
     Q_EMIT broughtToFront();
+}
+
+bool Page::hasPendingEdits() const
+{
+    return std::any_of(m_watchedEdits.begin(), m_watchedEdits.end(),
+                       [](const PendingEdits *edits) { return edits->pending(); });
+}
+
+bool Page::settlePendingEdits()
+{
+    for (PendingEdits *edits : std::as_const(m_watchedEdits)) {
+        if (!edits->settle(this))
+            return false;
+    }
+    return true;
 }

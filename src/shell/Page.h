@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class PendingEdits;
 class ProgramSettings;
 
 // The pages of the main window, in the order of their buttons.
@@ -50,6 +51,13 @@ public:
     // (threads) before the main window unloads the libraries they use.
     virtual void shutDown() {}
 
+    // Whether some boxes of the page hold changes that were not stored.
+    bool hasPendingEdits() const;
+    // Before the program ends: asks about each set of pending changes
+    // (update, discard or stay). False when the user chose to stay or an
+    // update failed; the program then goes on.
+    bool settlePendingEdits();
+
 Q_SIGNALS:
     void broughtToFront();
 
@@ -62,7 +70,11 @@ protected:
     // The clock's reading now, as a wall-clock value, and its day.
     QDateTime now() const { return AsWallClock(m_context.clock()); }
     QDate today() const { return now().date(); }
+    // The boxes whose changes the program's end asks about, asked in the
+    // order they were watched. The page keeps them alive.
+    void watchEdits(PendingEdits &edits) { m_watchedEdits.append(&edits); }
 
 private:
     PageContext m_context;
+    QList<PendingEdits *> m_watchedEdits;
 };

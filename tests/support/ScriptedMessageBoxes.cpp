@@ -17,7 +17,10 @@ MessageButton ScriptedMessageBoxes::defaultAnswer(const MessageRequest &request)
 {
     if (const MessageButton configured = ScriptedSeam::defaultAnswer(request); configured != MessageButton::None)
         return configured;
-    for (MessageButton candidate : {MessageButton::OK, MessageButton::Yes, MessageButton::No, MessageButton::Cancel}) {
+    // The question about pending changes goes on without them, as the
+    // program did before it asked.
+    for (MessageButton candidate : {MessageButton::OK, MessageButton::Yes, MessageButton::No, MessageButton::Cancel,
+                                    MessageButton::Discard}) {
         if (request.buttons.testFlag(candidate))
             return candidate;
     }

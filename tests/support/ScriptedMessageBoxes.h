@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Answers every message box: from the script, else with the default, else
-// with the first offered of OK, Yes, No, Cancel.
+// with the first offered of OK, Yes, No, Cancel, Discard.
 class ScriptedMessageBoxes : public ScriptedSeam<MessageBox, MessageRequest, MessageButton> {
 public:
     ScriptedMessageBoxes()
