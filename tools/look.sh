@@ -20,8 +20,11 @@ Xvfb -displayfd 3 -screen 0 ${LOOK_SCREEN:-1280x1024x24} -nolisten tcp >/dev/nul
 pids="$!"
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-twm >/dev/null 2>&1 &
-pids="$pids $!"
+twm >"$work/twm.log" 2>&1 &
+wm=$!
+pids="$pids $wm"
+sleep 0.5
+kill -0 "$wm" 2>/dev/null || { echo "look.sh: twm ended (missing X fonts?):" >&2; cat "$work/twm.log" >&2; exit 1; }
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 pids="$pids $!"
 sleep "$wait"

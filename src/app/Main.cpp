@@ -11,7 +11,6 @@
 #include "shell/AboutBox.h"
 #include "shell/AccessibleNames.h"
 #include "shell/BusyCursor.h"
-#include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
 #include "shell/Version.h"
@@ -28,7 +27,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -425,7 +423,7 @@ void TFormMain::Exit1Click()
 
 void TFormMain::QuickTutorialForUsingKalvora1Click()
 {
-    DesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
+    OpenHelpPage(this);
 }
 
 void TFormMain::About1Click()

@@ -16,14 +16,12 @@
 #include "reports/ui/InvoicePrintRun.h"
 #include "reports/ui/ReportingPage.h"
 #include "shell/BusyCursor.h"
-#include "shell/DesktopServices.h"
 #include "shell/DialogStartupError.h"
 #include "shell/ModalDialogs.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
 #include "shell/ProgressWindowForm.h"
 
-#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,6 +83,8 @@ void ProgramWindows::connectSettingsDialog()
     QObject::connect(main, &TFormMain::createDatabaseRequested, main, [this] { showCreateDatabaseDialog(); });
     QObject::connect(m_settingsDialog, &TFormSettings::settingsConfirmed, main, &TFormMain::SettingsConfirmed);
     QObject::connect(m_settingsDialog, &TFormSettings::settingsCancelled, main, &TFormMain::SettingsCancelled);
+    QObject::connect(m_settingsDialog, &TFormSettings::createDatabaseRequested, main,
+                     [this] { showCreateDatabaseDialog(); });
 }
 
 // The price list's first reading: where a missing or unreachable database
@@ -189,12 +189,13 @@ void ProgramWindows::ShowStartupError(const QString &message)
     {
         TFormErrorDialogStartup dialog;
         dialog.setErrorMessage(message + u"."_s);
+        dialog.setDataFolder(m_settings->dataFolder());
         ModalDialogs::exec(dialog);
         choice = dialog.choice();
     }
     switch (choice) {
-    case TFormErrorDialogStartup::Choice::DownloadServer:
-        DesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()).resolved(QUrl(u"#database"_s)));
+    case TFormErrorDialogStartup::Choice::DatabaseHelp:
+        OpenHelpPage(m_main.get(), u"database"_s);
         break;
     case TFormErrorDialogStartup::Choice::OpenSqlSettings:
         showSettingsDialog();

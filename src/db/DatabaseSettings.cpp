@@ -3,6 +3,7 @@
 #include "DatabaseAccess.h"
 #include "StudioDetailsStore.h"
 #include "config/ProgramSettings.h"
+#include "db/server/ServerErrors.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -174,4 +175,15 @@ void DatabaseSettings::clearList(ReferenceList list)
     ReferenceListsStore(m_holder).clear(list);
     setList(list, {});
     markRead(PartOf(list));
+}
+
+bool DatabaseSettings::databaseIsMissing()
+{
+    try {
+        OpenQuery(m_holder, {u"SELECT * FROM Units"_s});
+    } catch (const DatabaseError &error) {
+        // PostgreSQL names the database as it stores it, in lower case.
+        return error.message().compare(MissingDatabaseMessage(m_settings.databaseName()), Qt::CaseInsensitive) == 0;
+    }
+    return false;
 }

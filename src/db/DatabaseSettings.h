@@ -61,6 +61,12 @@ public:
     // Empties the list in the database, then in memory.
     void clearList(ReferenceList list);
 
+    // Whether the server answers that the configured database does not
+    // exist (a new PostgreSQL server, or a name not created yet). False
+    // when the database is there, and when the server cannot be reached or
+    // fails otherwise: those failures show when the parts are saved.
+    bool databaseIsMissing();
+
 private:
     QString currentSource() const;
     void ensureRead(Part part);

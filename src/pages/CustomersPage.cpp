@@ -156,6 +156,20 @@ void CustomersPage::connectControls()
     // Only the user's click asks; setting the box at start does not.
     connect(CheckBoxCustomersDisplayOnlyMatching, &QCheckBox::clicked, this,
             &CustomersPage::CheckBoxCustomersDisplayOnlyMatchingClick);
+    connect(CheckBoxCustomersDisplayOnlyMatching, &QCheckBox::toggled, this, &CustomersPage::sayWhyTheListIsEmpty);
+    sayWhyTheListIsEmpty();
+}
+
+// An empty list after a start looks like lost data; the list says that
+// searching fills it, and how to list everyone.
+void CustomersPage::sayWhyTheListIsEmpty()
+{
+    ListViewCustomers->setPlaceholderText(
+        CheckBoxCustomersDisplayOnlyMatching->isChecked()
+            ? u"No customers are listed: with \"Display only customers matching\" ticked, the list shows the "
+              "customers a search finds. Fill in a detail and press Search, or untick \"Display only customers "
+              "matching\" to list all customers."_s
+            : u"No customers yet: fill in a customer's details and press Add."_s);
 }
 
 std::optional<qint32> CustomersPage::selectedCustomerId() const

@@ -122,6 +122,7 @@ Q_SIGNALS:
     void ordersCustomerNameCleared();
 
 private:
+    void sayWhyTheListIsEmpty();
     void createControls();
     QWidget *createDataGroup();
     QWidget *createCommandBar();

@@ -14,6 +14,9 @@ public:
     explicit TFormErrorDialogStartup(QWidget *parent = nullptr);
 
     void setErrorMessage(const QString &message);
+    // The folder that holds the built-in server's database files, named in
+    // the first hint.
+    void setDataFolder(const QString &folder);
 
     QLabel *ImageWarningIcon = nullptr;
     QLabel *LabelErrorString = nullptr;
@@ -27,13 +30,14 @@ public:
 
     // The link the user followed; its action runs after the dialog has
     // closed (the owner runs it).
-    enum class Choice { None, DownloadServer, OpenSqlSettings, CreateDatabase };
+    enum class Choice { None, DatabaseHelp, OpenSqlSettings, CreateDatabase };
     Choice choice() const { return m_choice; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static QString DatabaseFolderHint(const QString &dataFolder);
     LinkLabel *addHint(QLabel *&hint, const QString &name, const QString &text, const QString &linkText);
     void closeWith(Choice choice);
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QStyledItemDelegate>
 
@@ -283,4 +284,31 @@ void SetListerDeleteCommand(QAbstractItemView *view, std::function<void()> comma
         hook->setCommand(std::move(command));
     else if (command)
         new DeleteKeyHook(view, std::move(command));
+}
+
+void ListerView::setPlaceholderText(const QString &text)
+{
+    if (text == m_placeholderText)
+        return;
+    m_placeholderText = text;
+    // Screen readers read the list's description where sighted users read
+    // the text in the list.
+    setAccessibleDescription(text);
+    viewport()->update();
+}
+
+void ListerView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (!m_placeholderText.isEmpty() && m_model->rowCount() == 0)
+        drawPlaceholder();
+}
+
+void ListerView::drawPlaceholder()
+{
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().height();
+    const QRect area = viewport()->rect().adjusted(margin, margin, -margin, -margin);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_placeholderText);
 }

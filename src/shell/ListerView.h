@@ -59,12 +59,23 @@ public:
     // Runs `command` when the Delete key is pressed in the list.
     void setDeleteCommand(std::function<void()> command);
 
+    // A text drawn in the middle of the list while it has no rows (why it is
+    // empty, what lists the rows); empty for none.
+    void setPlaceholderText(const QString &text);
+    QString placeholderText() const { return m_placeholderText; }
+
 Q_SIGNALS:
     // After a header click changed the sort state and the rows were sorted.
     void sortedByClick(const ListerSortState &state);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void drawPlaceholder();
+
     ListerModel *m_model = nullptr;
+    QString m_placeholderText;
     QStringList m_captions;
     QList<ListerColumnKind> m_kinds;
     ListerSortState m_sortState;

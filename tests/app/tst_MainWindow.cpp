@@ -1,3 +1,4 @@
+#include "ScriptedInteractions.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
 
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void pageKeys();
     void stepsGoOnPastAPageThatSendsTheUserBack();
     void menusOpenByTheirMnemonics();
+    void helpWithoutBrowserNamesTheHelpFile();
 
 private:
     TFormMain &makeWindow();
@@ -100,6 +102,25 @@ private:
     ProgramSettings m_settings{ProgramSettings::Environment{QStringLiteral("STUDIO1"), QString()}};
     std::unique_ptr<TFormMain> m_window;
 };
+
+void MainWindowTest::helpWithoutBrowserNamesTheHelpFile()
+{
+    TFormMain &window = makeWindow();
+    ScriptedDesktop desktop;
+    desktop.setDefaultAnswer(false); // nothing on this computer opens a web page
+    ScriptedMessageBoxes boxes;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    QCOMPARE(desktop.urls().size(), 1);
+    const QString helpFile = desktop.urls().first().toLocalFile();
+    QVERIFY2(QFileInfo(helpFile).isFile(), qPrintable(helpFile));
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().kind, MessageKind::Warning);
+    QVERIFY2(boxes.lastText().contains(QStringLiteral("no web browser")), qPrintable(boxes.lastText()));
+    QVERIFY2(boxes.lastText().contains(helpFile), qPrintable(boxes.lastText()));
+}
 
 TFormMain &MainWindowTest::makeWindow()
 {

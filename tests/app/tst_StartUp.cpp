@@ -23,6 +23,7 @@
 #include "shell/ListerView.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -76,6 +77,7 @@ class StartUpTest : public QObject {
 private Q_SLOTS:
     void firstStartCreatesTheDatabaseAndNextStartIsClean();
     void startupLinksOpenSettingsOrHelp();
+    void startupHintsNameTheBuiltInServerAndItsDataFolder();
     void creationDialogIsMadeOnceAndKept();
     void catalogueMenuItemsShowTheEditorsAndThePagesRefill();
     void settingsDialogReachesThePagesThroughTheMainWindow();
@@ -153,6 +155,35 @@ void StartUpTest::startupLinksOpenSettingsOrHelp()
     QVERIFY(desktop.urls().first().path().endsWith(u"/Help/index.html"_s));
     QCOMPARE(desktop.urls().first().fragment(), u"database"_s);
     QVERIFY(dialogs.unexpected().isEmpty());
+}
+
+void StartUpTest::startupHintsNameTheBuiltInServerAndItsDataFolder()
+{
+    ScriptedDialogs dialogs;
+    ProgramWindows windows;
+    const QString dataFolder = QDir::homePath() + u"/Studio Files/"_s;
+    windows.settings().setDataFolder(dataFolder);
+    QStringList hints;
+    QStringList links;
+    dialogs.expect<TFormErrorDialogStartup>([&](TFormErrorDialogStartup &dialog) {
+        for (const QLabel *hint : {dialog.LabelHint1, dialog.LabelHint2, dialog.LabelHint3})
+            hints.append(hint->text());
+        for (const QLabel *link : {dialog.LabelHint1Link, dialog.LabelHint2Link, dialog.LabelHint3Link})
+            links.append(link->text());
+        return int(QDialog::Rejected);
+    });
+    windows.ShowStartupError(u"Database 'KalvoraDatabase' does not exist"_s);
+    QCOMPARE(hints.size(), 3);
+    // Nothing to install: the built-in server, and the folder its database
+    // file lives in.
+    QVERIFY2(hints[0].contains(u"nothing else needs installing"_s), qPrintable(hints[0]));
+    QVERIFY2(hints[0].contains(dataFolder), qPrintable(hints[0]));
+    // The connection strings of both servers this program reaches.
+    QVERIFY2(hints[1].contains(u"Data Source=(local)\\SQLEXPRESS"_s), qPrintable(hints[1]));
+    QVERIFY2(hints[1].contains(u"Provider=PostgreSQL;Data Source=SERVER:5432"_s), qPrintable(hints[1]));
+    QVERIFY(hints[2].contains(u"Options/Create New Database..."_s));
+    for (const QString &text : hints + links)
+        QVERIFY2(!text.contains(u"Microsoft"_s) && !text.contains(u"Download"_s), qPrintable(text));
 }
 
 void StartUpTest::creationDialogIsMadeOnceAndKept()

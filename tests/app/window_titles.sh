@@ -2,7 +2,9 @@
 # The captions a user sees under a real window manager: the program starts
 # on an empty home under Xvfb and twm; the start-up error dialog must read
 # "Kalvora Error Occured" and, once it is answered, the main window
-# "Kalvora " + version, with nothing added by the platform.
+# "Kalvora " + version, with nothing added by the platform. Without a window
+# manager the captions are nobody's to show, so the test fails when twm does
+# not stay up.
 #
 #   window_titles.sh <program> <version>
 set -eu
@@ -39,7 +41,13 @@ pids="$!"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 twm >"$work/twm.log" 2>&1 &
-pids="$pids $!"
+wm=$!
+pids="$pids $wm"
+window_manager_runs() {
+    kill -0 "$wm" 2>/dev/null || { echo "FAIL: no window manager: twm ended"; cat "$work/twm.log"; exit 1; }
+}
+sleep 1
+window_manager_runs
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 pids="$pids $!"
 
@@ -63,3 +71,4 @@ xdotool windowfocus --sync "$dialog" key Return
 main=$(window_named "^Kalvora $version")
 [ -n "$main" ] || { echo "FAIL: no main window"; cat "$work/program.log"; exit 1; }
 expect_name "$main" "Kalvora $version"
+window_manager_runs

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -82,10 +84,11 @@ private Q_SLOTS:
     void clearAllEmptiesTheTableAtOnceAndCancelKeepsItEmpty();
     void failedListSaveShowsItsMessageAndKeepsTheRows();
     void studioDetailsAreSavedOnOkAndReadAgainOnCancel();
-    void unreachableDatabaseIsReportedOnOkAndNothingIsOverwritten();
+    void missingDatabaseIsSaidOnceOnOkAndNothingIsOverwritten();
     void databaseThatAppearsLaterIsReadWhenTheDialogOpens();
     void databaseThatAppearsLaterIsReadBeforeOkSaves();
     void logoIsStoredAtOnceKeptOnCancelAndCleared();
+    void logoDialogOpensInDocumentsThenTheLastFolder();
     void fileThatIsNoPictureLeavesTheLogo();
     void storedLogoIsReadByItsBytes_data();
     void storedLogoIsReadByItsBytes();
@@ -323,19 +326,22 @@ void TestSettingsDatabase::studioDetailsAreSavedOnOkAndReadAgainOnCancel()
 
 // The database cannot be reached when the dialog is confirmed: the failures
 // are reported and the stored rows stay.
-void TestSettingsDatabase::unreachableDatabaseIsReportedOnOkAndNothingIsOverwritten()
+void TestSettingsDatabase::missingDatabaseIsSaidOnceOnOkAndNothingIsOverwritten()
 {
     SettingsTestFiles::writeSettingsFile("[Settings]\nSQLDatabaseToUse=Elsewhere\n");
     makeDialog();
     ScriptedMessageBoxes boxes;
+    boxes.setNextAnswer(MessageButton::No);
+    QSignalSpy createRequested(m_dialog.get(), &TFormSettings::createDatabaseRequested);
     m_dialog->show();
     m_dialog->PagePrintingOptions->SpinEditPrintingCopies->setValue(4);
-    m_dialog->ButtonOK->click();
-    const QStringList texts = boxes.texts();
-    QCOMPARE(texts.mid(0, 3), (QStringList{u"Error saving VAT values."_s, u"Error saving payment mode values."_s,
-                                           u"Error saving units values."_s}));
-    QCOMPARE(texts.size(), 4);
-    QVERIFY2(texts.last().startsWith(u"Error: Database 'Elsewhere' does not exist."_s), qPrintable(texts.last()));
+    QTest::mouseClick(m_dialog->ButtonOK, Qt::LeftButton);
+    // One question instead of an error for each list and the studio details.
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().kind, MessageKind::Confirmation);
+    QVERIFY2(boxes.lastText().startsWith(u"The database 'Elsewhere' does not exist yet"_s), qPrintable(boxes.lastText()));
+    QCOMPARE(createRequested.size(), 0);
+    QVERIFY(!m_dialog->isVisible());
     QCOMPARE(stored(ReferenceList::Units), storedUnits);
     QCOMPARE(IniFile(GetSettingsFileName()).readInteger(u"Printing"_s, u"Copies"_s, 0), 4);
 }
@@ -409,6 +415,35 @@ void TestSettingsDatabase::logoIsStoredAtOnceKeptOnCancelAndCleared()
     QImage unchanged(1, 1, QImage::Format_RGB32);
     QVERIFY(!m_dialog->LoadPhotoStudioCompanyLogoFromDB(unchanged));
     QCOMPARE(unchanged.size(), QSize(1, 1));
+    QVERIFY(boxes.requests().isEmpty());
+}
+
+void TestSettingsDatabase::logoDialogOpensInDocumentsThenTheLastFolder()
+{
+    const QString documents = QDir::homePath() + u"/Documents"_s;
+    QVERIFY(QDir().mkpath(documents));
+    QFile::remove(GetSettingsFileName());
+    makeDialog();
+    ScriptedFileDialogs files;
+    ScriptedMessageBoxes boxes;
+    const QString logo = writeFile(u"blue.png"_s, pngOf(Qt::blue, QSize(40, 80)));
+    files.setNextAnswer({logo});
+    m_dialog->show();
+    m_dialog->JvImageListBoxCategories->setCurrentRow(6);
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QPushButton *select = m_dialog->PagePrintingOptions->ButtonSelectCompanyLogo;
+    QTest::mouseClick(select, Qt::LeftButton);
+    QCOMPARE(files.requests().size(), 1);
+    QCOMPARE(files.requests().last().directory, documents);
+
+    // The folder is kept in the settings file: a later start opens there.
+    makeDialog();
+    m_dialog->show();
+    m_dialog->JvImageListBoxCategories->setCurrentRow(6);
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QTest::mouseClick(m_dialog->PagePrintingOptions->ButtonSelectCompanyLogo, Qt::LeftButton);
+    QCOMPARE(files.requests().size(), 2);
+    QCOMPARE(files.requests().last().directory, QFileInfo(logo).absolutePath());
     QVERIFY(boxes.requests().isEmpty());
 }
 

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void printingLanguageListFollowsTheFolder();
     void dataFolderChosenFromTheFolderDialog_data();
     void dataFolderChosenFromTheFolderDialog();
+    void customizeLanguageLinkOpensTheHelpPage_data();
     void customizeLanguageLinkOpensTheHelpPage();
     void saveThatCannotBeDoneIsReported();
     void pageListBringsItsPageToTheFront();
@@ -306,15 +307,37 @@ void TestSettingsDialog::dataFolderChosenFromTheFolderDialog()
     QCOMPARE(m_dialog->PageDataFolder->EditDataFolder->text(), m_settings->dataFolder());
 }
 
+void TestSettingsDialog::customizeLanguageLinkOpensTheHelpPage_data()
+{
+    QTest::addColumn<bool>("browserInstalled");
+    QTest::newRow("a browser shows it") << true;
+    QTest::newRow("no browser") << false;
+}
+
 void TestSettingsDialog::customizeLanguageLinkOpensTheHelpPage()
 {
+    QFETCH(bool, browserInstalled);
     makeDialog();
     ScriptedDesktop desktop;
-    Q_EMIT m_dialog->PagePrintingOptions->LabelLinkCustomizeLanguage->clicked();
+    desktop.setDefaultAnswer(browserInstalled);
+    ScriptedMessageBoxes boxes;
+    m_dialog->show();
+    m_dialog->JvImageListBoxCategories->setCurrentRow(6);
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QTest::mouseClick(m_dialog->PagePrintingOptions->LabelLinkCustomizeLanguage, Qt::LeftButton);
     QCOMPARE(desktop.urls().size(), 1);
     QVERIFY(desktop.urls().first().isLocalFile());
-    QVERIFY(desktop.urls().first().path().endsWith(u"/Help/index.html"_s));
+    const QString helpFile = desktop.urls().first().toLocalFile();
+    QVERIFY(helpFile.endsWith(u"/Help/index.html"_s));
     QCOMPARE(desktop.urls().first().fragment(), u"printing-language"_s);
+    // Without a browser the user learns why nothing opened, and where the
+    // page is.
+    QCOMPARE(boxes.requests().size(), browserInstalled ? 0 : 1);
+    if (!browserInstalled) {
+        QCOMPARE(boxes.requests().first().kind, MessageKind::Warning);
+        QVERIFY2(boxes.lastText().contains(u"no web browser"_s), qPrintable(boxes.lastText()));
+        QVERIFY2(boxes.lastText().endsWith(u'\n' + helpFile), qPrintable(boxes.lastText()));
+    }
 }
 
 void TestSettingsDialog::saveThatCannotBeDoneIsReported()
@@ -338,7 +361,7 @@ void TestSettingsDialog::saveThatCannotBeDoneIsReported()
 void TestSettingsDialog::pageListBringsItsPageToTheFront()
 {
     makeDialog();
-    const QStringList captions{u"MySQL"_s,      u"Data Folder"_s, u"Photo Studio Details"_s, u"Dialogs"_s,
+    const QStringList captions{u"Database"_s,   u"Data Folder"_s, u"Photo Studio Details"_s, u"Dialogs"_s,
                                u"Currency and Orders"_s, u"Thumbnails"_s, u"Printing Options"_s, u"Notices"_s};
     const QStringList pages{u"GroupBoxMySQL"_s,     u"GroupBoxDataFolder"_s, u"GroupBoxPhotoStudioDetails"_s,
                             u"GroupBoxDialogs"_s,   u"GroupBoxCurrency"_s,   u"GroupBoxThumbnails"_s,

@@ -387,6 +387,32 @@ private Q_SLOTS:
         Q_UNUSED(page)
     }
 
+    void filesDialogOpensInPicturesThenWhereTheLastFilesCameFrom()
+    {
+        const QString pictures = QDir::homePath() + u"/Pictures"_s;
+        QVERIFY(QDir().mkpath(pictures));
+        MakeOrder57();
+        f->MakeFolder(u"57/Final"_s);
+        const QString source = f->Make(u"elsewhere/portrait.jpg"_s, "portrait");
+        f->Open(57);
+        const auto addThroughPlaceholder = [&](const QString &category) {
+            QTest::mouseDClick(f->View().viewport(), Qt::LeftButton, Qt::NoModifier,
+                               f->Centre(f->Placeholder(category)));
+            f->Settle();
+            return f->Files.requests().last().directory;
+        };
+        // Not the folder the program was started in: the user's pictures.
+        f->Files.setNextAnswer({source});
+        QCOMPARE(addThroughPlaceholder(u"Published"_s), pictures);
+        // Next time, where the last files came from.
+        f->Files.setNextAnswer({});
+        QCOMPARE(addThroughPlaceholder(u"Final"_s), QFileInfo(source).absolutePath());
+        // A remembered folder that is gone is not offered.
+        QVERIFY(QDir(QFileInfo(source).absolutePath()).removeRecursively());
+        QCOMPARE(addThroughPlaceholder(u"Final"_s), pictures);
+        QCOMPARE(f->Files.requests().size(), 3);
+    }
+
     void addContentWithNothingSelectedAsksTheCategory()
     {
         MakeOrder57();

@@ -84,6 +84,7 @@ private Q_SLOTS:
     {
         OpenOrder();
         QList<int> shown;
+        QStringList titles;
         QList<bool> colours;
         bool fullScreen = false;
         bool visibleAfterEscape = true;
@@ -92,7 +93,10 @@ private Q_SLOTS:
                          && view.windowFlags().testFlag(Qt::FramelessWindowHint)
                          && view.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             QWidget *picture = view.ImgView32Preview;
-            const auto record = [&] { shown.append(view.Item); };
+            const auto record = [&] {
+                shown.append(view.Item);
+                titles.append(view.windowTitle());
+            };
             record();
             colours.append(Near(CentrePixel(view), Qt::red));
             QTest::mouseClick(picture, Qt::LeftButton); // green
@@ -123,6 +127,8 @@ private Q_SLOTS:
         QCOMPARE(f->Dialogs.pending(), 0);
         QVERIFY(fullScreen);
         QCOMPARE(shown, QList<int>({m_red, m_green, m_red, m_blue, m_red, m_red, m_blue, m_blue}));
+        QCOMPARE(titles, QStringList({u"1 red.jpg"_s, u"2 green.png"_s, u"1 red.jpg"_s, u"4 blue.jpg"_s, u"1 red.jpg"_s,
+                                      u"1 red.jpg"_s, u"4 blue.jpg"_s, u"4 blue.jpg"_s}));
         QCOMPARE(colours, QList<bool>({true, true, true}));
         QVERIFY(!visibleAfterEscape);
         // Closing only hides it; the next view uses the same window.

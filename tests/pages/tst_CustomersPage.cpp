@@ -92,6 +92,7 @@ private Q_SLOTS:
     void clearEmptiesEveryBox();
     void sameAsBillingCopiesAndEmpties();
     void listingAllAsksFirst();
+    void emptyListSaysWhyAndHowToListAll();
     void lookUpCustomer_data();
     void lookUpCustomer();
     void writeEmailEncodesTheStudioName();
@@ -797,6 +798,57 @@ void TestCustomersPage::listingAllAsksFirst()
     QVERIFY(page.displayOnlyMatching());
     QCOMPARE(listed().size(), 2);
     QCOMPARE(m_boxes->requests().size(), 2);
+}
+
+namespace {
+
+// The pixels of the list drawn in red: only the placeholder
+// text is red here (the rows are drawn in the text colour).
+int placeholderPixels(ListerView *list)
+{
+    const QImage picture = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            count += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+void TestCustomersPage::emptyListSaysWhyAndHowToListAll()
+{
+    add(customer(u"Anna"_s));
+    add(customer(u"Bob"_s));
+    CustomersPage &page = makePage(); // as after a start: only matching customers, none searched yet
+    ListerView *list = page.ListViewCustomers;
+    QPalette placeholderRed = list->palette();
+    placeholderRed.setColor(QPalette::PlaceholderText, Qt::red);
+    list->setPalette(placeholderRed);
+    QVERIFY(listed().isEmpty());
+    QVERIFY2(placeholderPixels(list) > 50, "no text drawn in the empty list");
+    // The text names the box that keeps the list empty and the way to fill it.
+    const QString why = list->placeholderText();
+    QVERIFY2(why.contains(page.CheckBoxCustomersDisplayOnlyMatching->text()), qPrintable(why));
+    QVERIFY2(why.contains(u"Search"_s) && why.contains(u"untick"_s), qPrintable(why));
+
+    // Unticked by the user and confirmed: everyone is listed, the text goes.
+    m_boxes->setNextAnswer(MessageButton::Yes);
+    QCheckBox *onlyMatching = page.CheckBoxCustomersDisplayOnlyMatching;
+    QTest::mouseClick(onlyMatching, Qt::LeftButton, {}, QPoint(onlyMatching->height() / 2, onlyMatching->height() / 2));
+    QCOMPARE(m_boxes->requests().size(), 1);
+    QCOMPARE(listed(), (QStringList{u"Anna"_s, u"Bob"_s}));
+    QCOMPARE(placeholderPixels(list), 0);
+
+    // An empty database with every customer listed says how to add one.
+    ExecuteStatement(*m_holder, {u"DELETE FROM Customers"_s});
+    listAll();
+    QVERIFY(listed().isEmpty());
+    QVERIFY2(placeholderPixels(list) > 50, "no text drawn in the empty list");
+    QVERIFY2(list->placeholderText().contains(u"Add"_s), qPrintable(list->placeholderText()));
 }
 
 void TestCustomersPage::lookUpCustomer_data()

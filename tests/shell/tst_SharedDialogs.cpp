@@ -209,8 +209,7 @@ void SharedDialogsTest::startupErrorDialogLinks_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<int>("choice");
-    QTest::newRow("download") << QStringLiteral("LabelHint1Link")
-                              << int(TFormErrorDialogStartup::Choice::DownloadServer);
+    QTest::newRow("help") << QStringLiteral("LabelHint1Link") << int(TFormErrorDialogStartup::Choice::DatabaseHelp);
     QTest::newRow("settings") << QStringLiteral("LabelHint2Link")
                               << int(TFormErrorDialogStartup::Choice::OpenSqlSettings);
     QTest::newRow("create") << QStringLiteral("LabelHint3Link")

@@ -3,6 +3,7 @@
 #include "SettingsIcons.h"
 
 #include "config/ProgramSettings.h"
+#include "config/RecentFolders.h"
 #include "content/LogoPicture.h"
 #include "db/StudioDetailsStore.h"
 #include "reports/StudioHeader.h"
@@ -30,7 +31,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The captions of the page list, in the order of the pages.
-const char *const categoryCaptions[] = {"MySQL",   "Data Folder", "Photo Studio Details", "Dialogs",
+const char *const categoryCaptions[] = {"Database", "Data Folder", "Photo Studio Details", "Dialogs",
                                         "Currency and Orders", "Thumbnails", "Printing Options", "Notices"};
 
 // The icon drawn centred on a square of `side` pixels, so that every entry
@@ -261,6 +262,10 @@ void TFormSettings::Button2Click()
 
 void TFormSettings::ButtonOKClick()
 {
+    if (m_databaseSettings.databaseIsMissing()) {
+        confirmWithoutDatabase();
+        return;
+    }
     SaveSettings();
     accept();
     try {
@@ -269,6 +274,21 @@ void TFormSettings::ButtonOKClick()
         MessageBox::error(this, u"Error: "_s + error.message());
     }
     Q_EMIT settingsConfirmed();
+}
+
+void TFormSettings::confirmWithoutDatabase()
+{
+    QString error;
+    if (!m_settings.save(&error))
+        MessageBox::error(this, error);
+    accept();
+    Q_EMIT settingsConfirmed();
+    const QString question = u"The database '"_s + m_settings.databaseName()
+        + u"' does not exist yet on this server, so the VAT values, payment modes, units and studio details "
+          "cannot be stored in it. Create it now?"_s;
+    if (MessageBox::show(this, question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
+        == MessageButton::Yes)
+        Q_EMIT createDatabaseRequested();
 }
 
 void TFormSettings::ButtonCancelClick()
@@ -401,9 +421,11 @@ bool TFormSettings::LoadPhotoStudioCompanyLogoFromDB(QImage &Bitmap)
 void TFormSettings::ButtonSelectCompanyLogoClick()
 {
     const QString fileName =
-        FileDialogs::openFile(this, u"Company Logo"_s, QString(), LogoFileFilter());
-    if (!fileName.isEmpty())
-        UpdatePhotoStudioCompanyLogo(fileName);
+        FileDialogs::openFile(this, u"Company Logo"_s, RecentFolder(FolderKind::Documents), LogoFileFilter());
+    if (fileName.isEmpty())
+        return;
+    RememberFolder(FolderKind::Documents, fileName);
+    UpdatePhotoStudioCompanyLogo(fileName);
 }
 
 void TFormSettings::ButtonLogoClearClick()

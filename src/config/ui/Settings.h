@@ -49,6 +49,9 @@ public:
 
     // The studio details and the logo (errors arrive as DatabaseError).
     void SavePhotoStudioDetails();
+    // OK on a database that does not exist yet: the settings file is saved,
+    // the rest waits for the database, whose creation is offered once.
+    void confirmWithoutDatabase();
     // Reads the picture file and stores it as the logo; an empty file name
     // deletes the stored logo. A file that is not a usable picture is
     // reported and changes nothing; returns whether the logo was stored.
@@ -81,6 +84,9 @@ Q_SIGNALS:
     void settingsConfirmed();
     // After Cancel closed the dialog: the lists are copied again.
     void settingsCancelled();
+    // After OK found that the database does not exist yet and the user
+    // chose to create it: the database creation dialog is shown.
+    void createDatabaseRequested();
 
 public:
     QGroupBox *GroupBoxSettings = nullptr;

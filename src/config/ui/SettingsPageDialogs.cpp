@@ -14,9 +14,9 @@ SettingsPageDialogs::SettingsPageDialogs(ProgramSettings &settings, QWidget *par
 {
     auto *layout = new QVBoxLayout(this);
     RadioButtonWindowsDialog =
-        named(new QRadioButton(u"Windows Dialogs"_s, this), u"RadioButtonWindowsDialog"_s);
+        named(new QRadioButton(u"Desktop Dialogs"_s, this), u"RadioButtonWindowsDialog"_s);
     RadioButtonWindowsDialog->setToolTip(
-        u"Use default Windows file dialog when adding content file(s) in the content manager."_s);
+        u"Use the desktop's own file dialog when adding content file(s) in the content manager."_s);
     RadioButtonQuillanexDialog = named(new QRadioButton(u"Quillanex™"_s, this), u"RadioButtonQuillanexDialog"_s);
     RadioButtonQuillanexDialog->setToolTip(
         u"Use Quillanex™ file dialog when adding content file(s) in the content manager."_s);

@@ -14,15 +14,15 @@ using namespace Qt::Literals::StringLiterals;
 using namespace SettingsControls;
 
 SettingsPageMySQL::SettingsPageMySQL(ProgramSettings &settings, QWidget *parent)
-    : SettingsPage(u"GroupBoxMySQL"_s, u" MySQL: "_s, settings, parent)
+    : SettingsPage(u"GroupBoxMySQL"_s, u" Database: "_s, settings, parent)
 {
     auto *layout = new QVBoxLayout(this);
     EditMySQLConnectionString = lineEdit(u"EditMySQLConnectionString"_s, this);
     layout->addWidget(caption(u"Connection String:"_s, EditMySQLConnectionString, this));
     layout->addWidget(EditMySQLConnectionString);
     layout->addWidget(wrappingText(
-        u"\"Data Source\" use \"Data Source=\"ComputerName\\SQLEXPRESS\"\" value (change ComputerName to your "
-        "computer name and \"SQLEXPRESS\" to the MSSQL server instance name)."_s,
+        u"\"Data Source=(local)\\SQLEXPRESS\" (or this computer's name instead of \"(local)\") is the server "
+        "built into Kalvora: nothing else needs installing, and its database files are kept in the data folder."_s,
         this));
     auto *postgresHelp = wrappingText(
         u"Several workstations on one PostgreSQL server: \"Provider=PostgreSQL;Data Source=host:5432;User ID=name;"
@@ -34,14 +34,14 @@ SettingsPageMySQL::SettingsPageMySQL(ProgramSettings &settings, QWidget *parent)
     layout->addWidget(postgresHelp);
 
     Button2 = button(u"Button2"_s, u"Test Connection"_s, this,
-                     u"Test the MySQL database connection with the specified connection string."_s);
+                     u"Test the database connection with the specified connection string."_s);
     auto *testRow = new QHBoxLayout;
     testRow->addWidget(Button2);
     testRow->addStretch(1);
     layout->addLayout(testRow);
     layout->addSpacing(12);
 
-    const QString nameHint = u"MySQL database name to use."_s;
+    const QString nameHint = u"Database name to use."_s;
     EditDatabaseNameToUse = lineEdit(u"EditDatabaseNameToUse"_s, this, nameHint);
     layout->addWidget(caption(u"Database name to use:"_s, EditDatabaseNameToUse, this, nameHint));
     layout->addWidget(EditDatabaseNameToUse);

@@ -4,7 +4,6 @@
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "reports/StudioHeader.h"
-#include "shell/DesktopServices.h"
 #include "shell/LinkLabel.h"
 #include "shell/Named.h"
 #include "shell/ProgramFiles.h"
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -156,7 +154,5 @@ void SettingsPagePrintingOptions::showLogo()
 
 void SettingsPagePrintingOptions::LabelLinkCustomizeLanguageClick()
 {
-    QUrl page = QUrl::fromLocalFile(HelpPagePath());
-    page.setFragment(u"printing-language"_s);
-    DesktopServices::openUrl(page);
+    OpenHelpPage(this, u"printing-language"_s);
 }

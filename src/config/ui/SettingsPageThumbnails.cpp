@@ -57,7 +57,8 @@ SettingsPageThumbnails::SettingsPageThumbnails(ProgramSettings &settings, QWidge
     grid->addWidget(SpinEditThumbnailHeight, 1, 3);
     layout->addLayout(grid);
     layout->addSpacing(8);
-    layout->addWidget(wrappingText(u"Note: Windows's thumbnails are limited to 256x256 pixels."_s, this));
+    layout->addWidget(wrappingText(u"Note: thumbnails taken from the desktop's thumbnail cache (videos, and files Kalvora cannot decode "
+                               "itself) are limited to 256x256 pixels."_s, this));
     layout->addStretch(1);
 
     // Only a choice of the user changes the spin edits; showing the entry

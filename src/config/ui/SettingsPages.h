@@ -36,7 +36,7 @@ private:
     ProgramSettings &m_settings;
 };
 
-// "MySQL": the connection string, its test and the database name.
+// "Database": the connection string, its test and the database name.
 class SettingsPageMySQL : public SettingsPage {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "OpenWith.h"
 #include "View.h"
 
+#include "config/RecentFolders.h"
 #include "content/ContentCategories.h"
 #include "content/RegularFile.h"
 #include "db/ContentCategoriesStore.h"
@@ -144,9 +145,11 @@ void ContentManagerPage::AddContentFiles(int CategoryID)
             return;
         CategoryID = ids[chosen];
     }
-    const QStringList files = FileDialogs::openFiles(this, QString(), QString(), QString());
+    const QStringList files =
+        FileDialogs::openFiles(this, QString(), RecentFolder(FolderKind::ContentFiles), QString());
     if (files.isEmpty())
         return;
+    RememberFolder(FolderKind::ContentFiles, files.first());
     const QList<int> selected = ListViewOrderContent->SelectedItems();
     const ContentResult result = fContent.CopyContentFiles(files, CategoryID, ProgressWork(true));
     ProgressEnd();
@@ -429,6 +432,8 @@ void ContentManagerPage::ViewContentItem(int ItemID)
         connect(fFormView, &TFormView::SlideshowBackward, this, &ContentManagerPage::SlideshowBackward);
     }
     fFormView->Item = ItemID;
+    // Task switchers and window lists name the viewer by the file on show.
+    fFormView->setWindowTitle(QFileInfo(item->FilePath).fileName());
     {
         BusyCursor busy;
         // LoadPictureIntoViewer: decoded ahead when it could be.

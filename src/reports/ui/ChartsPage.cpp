@@ -3,6 +3,7 @@
 #include "OutputOptions.h"
 #include "ReportPageParts.h"
 
+#include "config/RecentFolders.h"
 #include "db/DatabaseAccess.h"
 #include "money/MoneyErrors.h"
 #include "money/NumberFormat.h"
@@ -412,10 +413,12 @@ bool ChartsPage::printToPdfInstead(const QString &reason)
                          MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
     if (answer != MessageButton::Yes)
         return false;
-    QString file = FileDialogs::saveFile(this, u"Save Chart As PDF"_s, QDir::homePath() + u"/Kalvora Chart.pdf"_s,
+    QString file = FileDialogs::saveFile(this, u"Save Chart As PDF"_s,
+                                         RecentFolder(FolderKind::Documents) + u"/Kalvora Chart.pdf"_s,
                                          u"PDF files (*.pdf)"_s);
     if (file.isEmpty())
         return false;
+    RememberFolder(FolderKind::Documents, file);
     if (!file.endsWith(u".pdf"_s, Qt::CaseInsensitive))
         file += u".pdf"_s;
     QPrinter printer(QPrinter::HighResolution);

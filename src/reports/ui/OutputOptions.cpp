@@ -1,5 +1,6 @@
 #include "OutputOptions.h"
 
+#include "config/RecentFolders.h"
 #include "reports/ReportPages.h"
 #include "shell/DialogSuccess.h"
 #include "shell/FileDialogs.h"
@@ -234,6 +235,7 @@ void TFormOutputOptions::ButtonSelectFileClick()
         FileDialogs::saveFile(this, u"Save Report As PDF"_s, EditFileName->text(), u"PDF files (*.pdf)"_s);
     if (chosen.isEmpty())
         return;
+    RememberFolder(FolderKind::Documents, chosen);
     EditFileName->setText(WithPdfSuffix(chosen));
 }
 
@@ -332,7 +334,7 @@ ReportOutputChoice InitialChoice(const ReportOutputJob &job, const ReportPrinter
     choice.duplex = remembered.duplex;
     QString fileName = job.fileName.isEmpty() ? u"Report.pdf"_s : job.fileName;
     if (QFileInfo(fileName).isRelative()) {
-        const QString folder = remembered.folder.isEmpty() ? QDir::homePath() : remembered.folder;
+        const QString folder = remembered.folder.isEmpty() ? RecentFolder(FolderKind::Documents) : remembered.folder;
         fileName = QDir(folder).filePath(fileName);
     }
     choice.fileName = fileName;
