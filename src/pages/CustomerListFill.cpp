@@ -31,6 +31,8 @@ void CustomerListFill::addCustomer(QStringList row)
 void CustomerListFill::addCustomers(const SharedRowTexts &rows)
 {
     m_pendingBlocks.append(rows);
+    if (m_progress)
+        m_progress->stepBy(rows->rowCount());
 }
 
 void CustomerListFill::endCustomers()

@@ -27,6 +27,8 @@ void ListViewFill::addRows(const SharedRowTexts &rows)
 {
     if (m_pending.isEmpty() && !m_pendingBlock) {
         m_pendingBlock = rows;
+        if (m_progress)
+            m_progress->stepBy(rows->rowCount());
         return;
     }
     ListFill::addRows(rows);

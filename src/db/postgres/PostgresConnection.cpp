@@ -388,6 +388,7 @@ void PostgresConnection::readRows(const pg_result *rows, ResultSet &result) cons
         }
         result.rows.endRow();
     }
+    result.rows.squeeze();
 }
 
 void PostgresConnection::runTransactionStatement(const SqlStatement &statement)

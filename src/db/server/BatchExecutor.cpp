@@ -341,6 +341,8 @@ void BatchExecutor::runDml(const SqlStatement &statement)
             appendColumnValue(handle, c, result.rows.column(c));
         result.rows.endRow();
     }
+    if (collect)
+        result.rows.squeeze();
     if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
         m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));
 }

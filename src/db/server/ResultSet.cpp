@@ -82,6 +82,13 @@ void ResultColumn::appendValue(const QVariant &value)
     }
 }
 
+void ResultColumn::squeeze()
+{
+    m_kinds.shrink_to_fit();
+    m_slots.shrink_to_fit();
+    m_chunks.squeeze();
+}
+
 double ResultColumn::real(qsizetype row) const
 {
     switch (kind(row)) {
@@ -149,4 +156,10 @@ void ResultRows::append(const QList<QVariant> &row)
     for (qsizetype c = 0; c < qsizetype(m_columns.size()); ++c)
         m_columns[size_t(c)].appendValue(row.value(c));
     endRow();
+}
+
+void ResultRows::squeeze()
+{
+    for (ResultColumn &column : m_columns)
+        column.squeeze();
 }

@@ -31,6 +31,9 @@ public:
     // A value in stored form (null, qint64, double, QString or QByteArray).
     void appendValue(const QVariant &value);
 
+    // Gives back the room kept for further values.
+    void squeeze();
+
     qsizetype size() const { return qsizetype(m_kinds.size()); }
     Kind kind(qsizetype row) const { return Kind(m_kinds[size_t(row)]); }
     bool isNull(qsizetype row) const { return kind(row) == Kind::Null; }
@@ -109,6 +112,8 @@ public:
     ResultColumn &column(int column) { return m_columns[size_t(column)]; }
     const ResultColumn &column(int column) const { return m_columns[size_t(column)]; }
     void endRow() { ++m_rowCount; }
+    // After the last row: gives back the room kept for further rows.
+    void squeeze();
     // A whole row of stored values; the columns are made at the first.
     void append(const QList<QVariant> &row);
 
