@@ -1,16 +1,21 @@
-// Fills a database with 100,000 customers through the customers store, then
-// times listing them all on the Customers page until the list has painted,
-// and a LIKE search by part of the name, beside the time the sqlite3 command
-// line program needs for a plain SELECT * over the same file. Goals: list
-// all within 3 times the sqlite3 time and under 0.5 s; search under 0.2 s.
+// Fills a database with 100,000 customers, then times listing them all on
+// the Customers page until the list has painted, and a LIKE search by part
+// of the name, each beside its anchor measured in the same run, interleaved:
+// the time the sqlite3 command line program needs for the same SELECT over
+// the same file. Goals: list all within 2 times the sqlite3 time, search
+// within 3 times. Prints the peak memory of listing every customer (the
+// highest resident size since the list was last emptied) and the memory a
+// listed customer takes; goal for 1,000,000 customers: under 1 GB.
 // Runs offscreen unless a platform is chosen with QT_QPA_PLATFORM.
 //   bench_db_customers [customer count [folder]]
 // A folder given keeps the database between runs: a second run with the
-// same folder skips the filling.
+// same folder skips the filling. Up to 100,000 customers are added through
+// the store one by one; more are added in units of 10,000 inserts.
 
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/CustomersStore.h"
+#include "db/DatabaseAccess.h"
 #include "db/DatabaseCreation.h"
 #include "db/server/ServerInstances.h"
 #include "pages/CustomersPage.h"
@@ -53,6 +58,7 @@ public:
     void clearCustomers() override {}
     void beginCustomers(int) override {}
     void addCustomer(QStringList row) override { cells += int(row.size()); }
+    void addCustomers(const SharedRowTexts &rows) override { cells += qint64(rows->rowCount()) * rows->columnCount(); }
     void endCustomers() override {}
     qint64 cells = 0;
 };
@@ -182,6 +188,60 @@ void runSqliteCli(const QString &file, const QString &statement)
     process.waitForFinished(-1);
 }
 
+// Resident memory in KB: now (VmRSS) or the highest since the last reset
+// (VmHWM).
+qint64 residentKB(const char *field)
+{
+    QFile file(u"/proc/self/status"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The highest resident size counts from here on.
+void resetPeakResident()
+{
+    QFile file(u"/proc/self/clear_refs"_s);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+void addInUnits(const ProgramSettings &settings, int customerCount)
+{
+    constexpr int perUnit = 10000;
+    const QStringList insert{
+        u"INSERT INTO Customers (Name, CompanyName, ContactName, Address, City, PostalCode, State, ShipAddress, "
+        "ShipCity, ShipPostalCode, ShipState, Telephone, Mobile, Fax, Email, HomePage, RegistrationDate, VATNumber, "
+        "EUVATNumber, Comments) VALUES (:Name, :CompanyName, :ContactName, :Address, :City, :PostalCode, :State, "
+        ":ShipAddress, :ShipCity, :ShipPostalCode, :ShipState, :Telephone, :Mobile, :Fax, :Email, :HomePage, "
+        ":DateTime, :VATNo, :EUVATNo, :Comments)"_s};
+    DatabaseHolder holder(settings);
+    QRandomGenerator random(20240229);
+    for (int first = 1; first <= customerCount; first += perUnit) {
+        UnitOfWork unit(holder);
+        for (int number = first; number < first + perUnit && number <= customerCount; ++number) {
+            const TCustomerInfo c = randomCustomer(random, number);
+            unit.execute(insert, {Parameter::wideString(u"Name"_s, c.Name), Parameter::wideString(u"CompanyName"_s, c.CompanyName),
+                                  Parameter::wideString(u"ContactName"_s, c.ContactName), Parameter::wideString(u"Address"_s, c.Address),
+                                  Parameter::wideString(u"City"_s, c.City), Parameter::wideString(u"PostalCode"_s, c.PostalCode),
+                                  Parameter::wideString(u"State"_s, c.State), Parameter::wideString(u"ShipAddress"_s, c.ShipAddress),
+                                  Parameter::wideString(u"ShipCity"_s, c.ShipCity),
+                                  Parameter::wideString(u"ShipPostalCode"_s, c.ShipPostalCode),
+                                  Parameter::wideString(u"ShipState"_s, c.ShipState), Parameter::string(u"Telephone"_s, c.Telephone),
+                                  Parameter::string(u"Mobile"_s, c.Mobile), Parameter::wideString(u"Fax"_s, c.Fax),
+                                  Parameter::wideString(u"Email"_s, c.Email), Parameter::wideString(u"HomePage"_s, c.HomePage),
+                                  Parameter::dateTime(u"DateTime"_s, c.RegistrationDate),
+                                  Parameter::wideString(u"VATNo"_s, c.VATNumber), Parameter::wideString(u"EUVATNo"_s, c.EUVATNumber),
+                                  Parameter::wideString(u"Comments"_s, c.Comments)});
+        }
+        unit.commit();
+    }
+}
+
 QString loadAverage()
 {
     QFile file(u"/proc/loadavg"_s);
@@ -215,10 +275,15 @@ int main(int argc, char **argv)
         CreateProgramDatabase(holder, settings.databaseName(), file, 5);
         QRandomGenerator random(20240229);
         timer.start();
-        for (int number = 1; number <= customerCount; ++number)
-            store.DatabaseAddCustomer(randomCustomer(random, number));
-        std::printf("filled %d customers through the store, one add each: %.2f s\n", customerCount,
-                    seconds(timer));
+        if (customerCount > defaultCustomerCount) {
+            addInUnits(settings, customerCount);
+            std::printf("filled %d customers in units of 10,000 inserts: %.2f s\n", customerCount, seconds(timer));
+        } else {
+            for (int number = 1; number <= customerCount; ++number)
+                store.DatabaseAddCustomer(randomCustomer(random, number));
+            std::printf("filled %d customers through the store, one add each: %.2f s\n", customerCount,
+                        seconds(timer));
+        }
     }
 
     NoPageHost host;
@@ -235,6 +300,20 @@ int main(int argc, char **argv)
     QList<Timing> cli, cliLike, query, storeLoad, listAll, emptying, storeSearch, search;
     int listed = 0;
     int matched = 0;
+
+    // Memory: the list of every customer, from an empty list.
+    QThreadPool::globalInstance()->waitForDone();
+    const qint64 residentBefore = residentKB("VmRSS:");
+    resetPeakResident();
+    page.loadAllCustomers();
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    const qint64 peakListing = residentKB("VmHWM:");
+    const qint64 residentListed = residentKB("VmRSS:");
+    const int customersListed = page.ListViewCustomers->listerModel()->rowCount();
+    page.ListViewCustomers->listerModel()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+
     for (int run = 0; run < runs; ++run) {
         cli.append(timed([&] { runSqliteCli(file, u"SELECT * FROM Customers"_s); }, RUSAGE_CHILDREN));
         cliLike.append(timed([&] { runSqliteCli(file, u"SELECT * FROM Customers WHERE Name LIKE '%kaba%'"_s); },
@@ -277,6 +356,19 @@ int main(int argc, char **argv)
     if (haveCli)
         line("sqlite3 CLI: Name LIKE '%kaba%'", cliLike);
     line("store search Name LIKE %kaba% into no list", storeSearch);
-    line("search on the page until painted", search, u"  %1 matches; goal < 0.2 s"_s.arg(matched));
+    line("search on the page until painted", search, u"  %1 matches"_s.arg(matched));
+    if (haveCli) {
+        const Timing list = median(listAll);
+        const Timing like = median(cliLike);
+        const Timing found = median(search);
+        std::printf("ratios to the CLI, clock / processor: list all %.2f / %.2f (goal < 2), search %.2f / %.2f "
+                    "(goal < 3)\n",
+                    list.wall / cliMedian.wall, list.processor / cliMedian.processor, found.wall / like.wall,
+                    found.processor / like.processor);
+    }
+    std::printf("memory listing all %d customers: peak resident %.1f MB (%.1f MB before), %.0f bytes a listed "
+                "customer (goal for 1,000,000: peak under 1 GB)\n",
+                customersListed, double(peakListing) / 1024.0, double(residentBefore) / 1024.0,
+                customersListed > 0 ? double(residentListed - residentBefore) * 1024.0 / customersListed : 0.0);
     return 0;
 }

@@ -3,7 +3,8 @@
 // as the editor does when it is shown; the same for the expenditure item
 // catalogue. Prints the wall-clock times, with the processor time of the
 // program beside them (the two differ when other programs share the
-// processors); the goal for each is under 0.5 s.
+// processors) and the load average of the machine; the goal for a save is
+// under 0.2 s, for a reload under 0.5 s.
 
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -25,7 +27,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int ItemCount = 5000;
-constexpr double Goal = 0.5;
+constexpr double SaveGoal = 0.2;
+constexpr double ReloadGoal = 0.5;
 
 // Wall-clock and processor time of one step.
 class Stopwatch {
@@ -44,11 +47,17 @@ private:
     std::clock_t m_processor = 0;
 };
 
-void report(const char *what, const Stopwatch &watch)
+QByteArray loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray("unknown");
+}
+
+void report(const char *what, const Stopwatch &watch, double goal)
 {
     const double time = watch.wall();
-    std::printf("%-30s %.3f s (processor %.3f s) - goal under %.1f s: %s\n", what, time, watch.processor(), Goal,
-                time < Goal ? "met" : "NOT met");
+    std::printf("%-30s %.3f s (processor %.3f s, load average %s) - goal under %.1f s: %s\n", what, time,
+                watch.processor(), loadAverage().constData(), goal, time < goal ? "met" : "NOT met");
 }
 
 // Times the save and the reload of a catalogue filled with `fill`; returns
@@ -61,17 +70,17 @@ int saveAndReload(DatabaseHolder &holder, const char *name, Fill fill)
     std::printf("%s, %d items:\n", name, catalogue.count());
     Stopwatch watch;
     catalogue.save();
-    report("  save into the empty table", watch);
+    report("  save into the empty table", watch, SaveGoal);
 
     Catalogue reloaded(holder);
     watch.restart();
     reloaded.ReloadItems();
-    report("  reload", watch);
+    report("  reload", watch, ReloadGoal);
 
     // Saving again replaces the 5,000 rows by 5,000 rows.
     watch.restart();
     reloaded.save();
-    report("  save over the stored rows", watch);
+    report("  save over the stored rows", watch, SaveGoal);
     return reloaded.count();
 }
 

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -87,6 +88,14 @@ struct Figures {
     double worst() const { return *std::max_element(times.begin(), times.end()); }
 };
 
+QString loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"unknown"_s;
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 0);
+}
+
 void report(const char *what, const Figures &figures, double goalMs)
 {
     std::printf("%-46s median %8.2f ms, worst %8.2f ms (%zu runs) - goal under %.0f ms: %s\n", what,
@@ -135,24 +144,25 @@ int main(int argc, char **argv)
     std::printf("%-46s %8.2f ms (once per program run)\n", "first operation after opening the file",
                 milliseconds(timer));
 
+    // The list with every text made (as a list that shows every row) and
+    // the server's own query, interleaved run by run.
     Figures list;
+    Figures query;
     qsizetype listed = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
+        timer.restart();
+        OpenQuery(holder, {u"SELECT * FROM Orders"_s});
+        query.add(milliseconds(timer));
         ListRows rows;
         timer.restart();
         store.DatabaseLoadAllOrders(rows);
         list.add(milliseconds(timer));
         listed = rows.rows().size();
     }
-    std::printf("listed %lld orders\n", static_cast<long long>(listed));
-    report("list all orders", list, 500);
-    Figures query;
-    for (int i = 0; i < 5; ++i) {
-        timer.restart();
-        OpenQuery(holder, {u"SELECT * FROM Orders"_s});
-        query.add(milliseconds(timer));
-    }
-    std::printf("%-46s median %8.2f ms\n", "  of which the server's query", query.median());
+    std::printf("listed %lld orders (load average %s)\n", static_cast<long long>(listed), qPrintable(loadAverage()));
+    report("list all orders, every text made", list, 500);
+    std::printf("%-46s median %8.2f ms\n", "  anchor: the server's SELECT * FROM Orders", query.median());
+    std::printf("%-46s %8.2f (goal under 3)\n", "  ratio of the medians", list.median() / query.median());
 
     Figures open;
     qint64 checksum = 0;

@@ -241,8 +241,7 @@ void CustomersStore::DatabaseLoadCustomers(CustomerListSink &list)
 {
     QueryResult result = OpenQuery(m_holder, {u"SELECT * FROM Customers"_s});
     list.clearCustomers();
-    fillList(result, list);
-    ReleaseResultInBackground(std::move(result));
+    fillList(std::move(result), list);
 }
 
 bool CustomersStore::DatabaseDeleteCustomer(qint32 customerId)
@@ -270,9 +269,8 @@ CustomerSearchResult CustomersStore::DatabaseSearchCustomers(const TCustomerInfo
         values.append(criterion.value);
     }
     QueryResult result = OpenQuery(m_holder, lines, values);
-    fillList(result, list);
     const bool found = !result.isEmpty();
-    ReleaseResultInBackground(std::move(result));
+    fillList(std::move(result), list);
     return found ? CustomerSearchResult::Found : CustomerSearchResult::NoMatch;
 }
 
@@ -293,10 +291,10 @@ bool CustomersStore::DatabaseGetCustomer(qint32 customerId, TCustomerInfo &custo
     return true;
 }
 
-void CustomersStore::fillList(QueryResult &result, CustomerListSink &list)
+void CustomersStore::fillList(QueryResult result, CustomerListSink &list)
 {
-    const FieldTexts texts(result, customerListFields());
-    const FillBracket bracket(list, result.rowCount());
-    for (result.first(); !result.eof(); result.next())
-        list.addCustomer(texts.currentRow());
+    const int rowCount = result.rowCount();
+    const auto texts = std::make_shared<const ResultRowTexts>(std::move(result), customerListFields());
+    const FillBracket bracket(list, rowCount);
+    list.addCustomers(texts);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DatabaseAccess.h"
+#include "text/RowTexts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -75,6 +76,13 @@ public:
     virtual void clearCustomers() = 0;
     virtual void beginCustomers(int rowCount) = 0;
     virtual void addCustomer(QStringList row) = 0;
+    // Many rows at once, their texts made when asked for; a list that shows
+    // them keeps them so, any other takes each row's texts.
+    virtual void addCustomers(const SharedRowTexts &rows)
+    {
+        for (int row = 0; row < rows->rowCount(); ++row)
+            addCustomer(rows->row(row));
+    }
     virtual void endCustomers() = 0;
 };
 
@@ -118,7 +126,7 @@ public:
     static QString loadingText();
 
 private:
-    void fillList(QueryResult &result, CustomerListSink &list);
+    void fillList(QueryResult result, CustomerListSink &list);
 
     DatabaseHolder m_holder;
 };

@@ -266,12 +266,11 @@ int InvoicesStore::fillList(const QStringList &lines, const Parameters &paramete
         customers.readAllOrders();
     const FieldTexts texts(result, {u"OrderID"_s, u"Number"_s, u"Date"_s, u"Type"_s, u"StornoInvoiceNo"_s,
                                     u"Comments"_s});
-    const int orderField = result.fieldIndex(u"OrderID"_s);
     int listed = 0;
     list.begin(result.rowCount(), invoicesListProgress);
     try {
         for (result.first(); !result.eof(); result.next()) {
-            const qint32 orderCustomer = customers.customerOfOrder(result.field(orderField).asInteger());
+            const qint32 orderCustomer = customers.customerOfOrder(texts.integer(result.currentRow(), 0));
             if (customerId != 0 && orderCustomer != customerId)
                 continue;
             const QStringList fields = texts.currentRow();

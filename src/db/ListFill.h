@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "text/RowTexts.h"
+
 // Where a store writes the rows of a list it fills: a page's list model, or
 // a plain collection in tests and benchmarks. The rows are display texts,
 // column 0 the row's caption. A fill is begin(), one addRow() per row, and
@@ -17,6 +19,13 @@ public:
     // progress window ("Loading orders list...").
     virtual void begin(int rowCount, const QString &progressText) = 0;
     virtual void addRow(QStringList row) = 0;
+    // Many rows at once, their texts made when asked for; a fill that shows
+    // them keeps them so, any other takes each row's texts.
+    virtual void addRows(const SharedRowTexts &rows)
+    {
+        for (int row = 0; row < rows->rowCount(); ++row)
+            addRow(rows->row(row));
+    }
     // `complete` is false when an error ended the fill.
     virtual void end(bool complete) = 0;
 };

@@ -71,6 +71,38 @@ OrderValues orderOfRow(const QueryResult &result)
     return order;
 }
 
+// The orders list's texts of a result, as OrderListRow writes them, made
+// when the list shows a cell.
+class OrderRowTexts : public RowTexts {
+public:
+    explicit OrderRowTexts(QueryResult result)
+        : m_result(std::move(result))
+        , m_texts(m_result, {u"CustomerID"_s, u"OrderID"_s, u"Quantity"_s, u"OrderDate"_s, u"DueDate"_s,
+                             u"PaymentDate"_s, u"PaymentMode"_s, u"Completed"_s, u"Comments"_s})
+    {
+    }
+
+    int rowCount() const override { return m_result.rowCount(); }
+    int columnCount() const override { return m_texts.fieldCount(); }
+    QString text(int row, int column) const override
+    {
+        switch (column) {
+        case 0:
+        case 1:
+        case 2:
+            return m_texts.integerText(row, column);
+        case 7:
+            return m_texts.boolean(row, column) ? u"Yes"_s : u"No"_s;
+        default:
+            return m_texts.text(row, column);
+        }
+    }
+
+private:
+    const QueryResult m_result;
+    const FieldTexts m_texts;
+};
+
 OrderLineFields orderLineOfRow(const QueryResult &result)
 {
     OrderLineFields line;
@@ -298,12 +330,10 @@ void OrdersStore::deleteOrder(qint32 orderId)
 int OrdersStore::fillOrdersList(const QStringList &lines, const Parameters &parameters, ListFill &list)
 {
     QueryResult result = OpenQuery(m_holder, lines, parameters);
-    const QLocale locale;
-    fillList(list, result.rowCount(), ordersListProgress, [&] {
-        for (result.first(); !result.eof(); result.next())
-            list.addRow(OrderListRow(result.field(u"OrderID"_s).asInteger(), orderOfRow(result), locale));
-    });
-    return result.rowCount();
+    const int rowCount = result.rowCount();
+    const auto texts = std::make_shared<const OrderRowTexts>(std::move(result));
+    fillList(list, rowCount, ordersListProgress, [&] { list.addRows(texts); });
+    return rowCount;
 }
 
 void OrdersStore::DatabaseLoadAllOrders(ListFill &list)

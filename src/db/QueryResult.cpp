@@ -25,8 +25,52 @@ qint64 powerOfTen(int exponent)
 
 } // namespace
 
-FieldValue::FieldValue(const QVariant &value, const ColumnType &type, const QString &name)
-    : m_value(value), m_type(type), m_name(name)
+ResultValue::ResultValue(std::shared_ptr<const ResultSet> rows, int column, qsizetype row)
+    : m_rows(std::move(rows)), m_column(column), m_row(row)
+{
+}
+
+int ResultValue::typeId() const
+{
+    switch (kind()) {
+    case ResultColumn::Kind::Integer:
+        return QMetaType::LongLong;
+    case ResultColumn::Kind::Float:
+        return QMetaType::Double;
+    case ResultColumn::Kind::Text:
+        return QMetaType::QString;
+    case ResultColumn::Kind::Bytes:
+        return QMetaType::QByteArray;
+    default:
+        return QMetaType::UnknownType;
+    }
+}
+
+qint64 ResultValue::toLongLong() const
+{
+    return kind() == ResultColumn::Kind::Integer ? column().integer(m_row) : variant().toLongLong();
+}
+
+double ResultValue::toDouble() const
+{
+    const ResultColumn::Kind stored = kind();
+    if (stored == ResultColumn::Kind::Float || stored == ResultColumn::Kind::Integer)
+        return column().real(m_row);
+    return variant().toDouble();
+}
+
+QString ResultValue::toString() const
+{
+    return kind() == ResultColumn::Kind::Text ? column().text(m_row) : variant().toString();
+}
+
+QByteArray ResultValue::toByteArray() const
+{
+    return kind() == ResultColumn::Kind::Bytes ? column().storedBytes(m_row).toByteArray() : variant().toByteArray();
+}
+
+FieldValue::FieldValue(ResultValue value, const ColumnType &type, const QString &name)
+    : m_value(std::move(value)), m_type(type), m_name(name)
 {
 }
 
@@ -269,7 +313,7 @@ FieldValue QueryResult::field(int index) const
     if (eof())
         throw DatabaseError(u"There is no current row to read the field '"_s + m_rows->columnNames[index]
                             + u"' from."_s);
-    return FieldValue(m_rows->rows[m_row][index], m_rows->columnTypes[index], m_rows->columnNames[index]);
+    return FieldValue(ResultValue(m_rows, index, m_row), m_rows->columnTypes[index], m_rows->columnNames[index]);
 }
 
 QStringList QueryResult::fieldNames() const
@@ -300,25 +344,62 @@ QStringList FieldTexts::currentRow() const
 
 QString FieldTexts::text(int field) const
 {
-    const QVariant &value = m_result.m_rows->rows[m_result.m_row][field];
-    if (value.isNull() || !value.isValid())
-        return {};
+    return cellText(m_result.m_row, field);
+}
+
+FieldValue FieldTexts::value(int row, int namedField) const
+{
+    const int field = m_fields[namedField];
+    return FieldValue(ResultValue(m_result.m_rows, field, row), m_result.m_rows->columnTypes[field],
+                      m_result.m_rows->columnNames[field]);
+}
+
+// Integers that fit an int read as themselves.
+qint32 FieldTexts::integer(int row, int namedField) const
+{
+    const int field = m_fields[namedField];
+    const ResultColumn &column = m_result.m_rows->rows.column(field);
+    const ColumnType::Kind kind = m_result.m_rows->columnTypes[field].kind;
+    if (column.isNull(row))
+        return 0;
+    if (column.kind(row) == ResultColumn::Kind::Integer && kind != ColumnType::Money && kind != ColumnType::Decimal
+        && kind != ColumnType::DateTime && kind != ColumnType::Binary) {
+        const qint64 number = column.integer(row);
+        if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max())
+            return qint32(number);
+    }
+    return value(row, namedField).asInteger();
+}
+
+bool FieldTexts::boolean(int row, int namedField) const
+{
+    const ResultColumn &column = m_result.m_rows->rows.column(m_fields[namedField]);
+    if (column.kind(row) == ResultColumn::Kind::Integer)
+        return column.integer(row) != 0;
+    return value(row, namedField).asBoolean();
+}
+
+QString FieldTexts::cellText(int row, int field) const
+{
+    const ResultColumn &column = m_result.m_rows->rows.column(field);
     const ColumnType &type = m_result.m_rows->columnTypes[field];
-    if (type.kind == ColumnType::DateTime)
-        return dateTimeText(value.toLongLong());
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        if (type.kind != ColumnType::Money && type.kind != ColumnType::Decimal)
-            return *static_cast<const QString *>(value.constData());
-        break;
-    case QMetaType::LongLong:
+    switch (column.kind(row)) {
+    case ResultColumn::Kind::Null:
+        return {};
+    case ResultColumn::Kind::Integer:
+        if (type.kind == ColumnType::DateTime)
+            return dateTimeText(column.integer(row));
         if (type.kind != ColumnType::Bit && type.kind != ColumnType::Money && type.kind != ColumnType::Decimal)
-            return QString::number(value.toLongLong());
+            return QString::number(column.integer(row));
+        break;
+    case ResultColumn::Kind::Text:
+        if (type.kind != ColumnType::Money && type.kind != ColumnType::Decimal && type.kind != ColumnType::DateTime)
+            return column.text(row);
         break;
     default:
         break;
     }
-    return FieldValue(value, type, m_result.m_rows->columnNames[field]).asText();
+    return FieldValue(ResultValue(m_result.m_rows, field, row), type, m_result.m_rows->columnNames[field]).asText();
 }
 
 // As FormatDateTimeShort shows the stored wall-clock time: the date in the
@@ -339,7 +420,16 @@ QString FieldTexts::dateTimeText(qint64 stored) const
         dayText = m_locale.toString(QDate::fromJulianDay(julianDayOf1970 + day), m_dateFormat);
     if (msOfDay == 0)
         return dayText;
-    return dayText + u' ' + m_locale.toString(QTime::fromMSecsSinceStartOfDay(int(msOfDay)), m_timeFormat);
+    QString &timeText = m_timeTexts[msOfDay];
+    if (timeText.isNull())
+        timeText = m_locale.toString(QTime::fromMSecsSinceStartOfDay(int(msOfDay)), m_timeFormat);
+    return dayText + u' ' + timeText;
+}
+
+ResultRowTexts::ResultRowTexts(QueryResult result, const QStringList &fieldNames)
+    : m_result(std::move(result))
+    , m_texts(m_result, fieldNames)
+{
 }
 
 void ReleaseResultInBackground(QueryResult result)

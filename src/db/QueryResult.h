@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/server/ResultSet.h"
+#include "text/RowTexts.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,10 +12,35 @@
 
 #include <memory>
 
+// One value of a result as it is kept (see ResultColumn), read without a
+// QVariant where its stored type is the one asked for.
+class ResultValue {
+public:
+    ResultValue(std::shared_ptr<const ResultSet> rows, int column, qsizetype row);
+
+    bool isNull() const { return kind() == ResultColumn::Kind::Null; }
+    bool isValid() const { return true; }
+    // QMetaType::LongLong, Double, QString or QByteArray; UnknownType for NULL.
+    int typeId() const;
+    qint64 toLongLong() const;
+    double toDouble() const;
+    QString toString() const;
+    QByteArray toByteArray() const;
+
+private:
+    ResultColumn::Kind kind() const { return column().kind(m_row); }
+    const ResultColumn &column() const { return m_rows->rows.column(m_column); }
+    QVariant variant() const { return column().value(m_row); }
+
+    std::shared_ptr<const ResultSet> m_rows;
+    int m_column;
+    qsizetype m_row;
+};
+
 // One field of the current row of a result, read as the program needs it.
 class FieldValue {
 public:
-    FieldValue(const QVariant &value, const ColumnType &type, const QString &name);
+    FieldValue(ResultValue value, const ColumnType &type, const QString &name);
 
     bool isNull() const;
     // The text the lists show: integers in decimal, money and NUMERIC in
@@ -34,7 +60,7 @@ public:
 private:
     [[noreturn]] void throwNotConvertible(const QString &what) const;
 
-    QVariant m_value;
+    ResultValue m_value;
     ColumnType m_type;
     QString m_name;
 };
@@ -95,9 +121,20 @@ public:
 
     // The texts of the named fields of the result's current row, in order.
     QStringList currentRow() const;
+    // The text of the n-th named field in any row of the result.
+    QString text(int row, int namedField) const { return cellText(row, m_fields[namedField]); }
+    int fieldCount() const { return int(m_fields.size()); }
+    // The value of the n-th named field in any row of the result.
+    FieldValue value(int row, int namedField) const;
+    // The same as value(...).asInteger() and asBoolean() give; the integer
+    // also as text.
+    qint32 integer(int row, int namedField) const;
+    QString integerText(int row, int namedField) const { return QString::number(integer(row, namedField)); }
+    bool boolean(int row, int namedField) const;
 
 private:
     QString text(int field) const;
+    QString cellText(int row, int field) const;
     QString dateTimeText(qint64 stored) const;
 
     const QueryResult &m_result;
@@ -106,5 +143,22 @@ private:
     QString m_dateFormat;
     QString m_timeFormat;
     mutable QHash<qint64, QString> m_dayTexts;
+    mutable QHash<qint64, QString> m_timeTexts;
 };
 
+
+// The display texts of some fields of every row of a result, as FieldTexts
+// gives them, made when a list asks for a cell. Holds the result.
+class ResultRowTexts : public RowTexts {
+public:
+    // Throws DatabaseError for an unknown field name.
+    ResultRowTexts(QueryResult result, const QStringList &fieldNames);
+
+    int rowCount() const override { return m_result.rowCount(); }
+    int columnCount() const override { return m_texts.fieldCount(); }
+    QString text(int row, int column) const override { return m_texts.text(row, column); }
+
+private:
+    const QueryResult m_result;
+    const FieldTexts m_texts;
+};

@@ -18,6 +18,7 @@ public:
     void clearCustomers() override;
     void beginCustomers(int rowCount) override;
     void addCustomer(QStringList row) override;
+    void addCustomers(const SharedRowTexts &rows) override;
     void endCustomers() override;
 
     // The rows the last fill added, in order.
@@ -26,6 +27,7 @@ public:
 private:
     ListerView &m_list;
     QList<QStringList> m_pending;
+    QList<SharedRowTexts> m_pendingBlocks;
     std::optional<ProgressScope> m_progress;
     int m_lastFillRowCount = 0;
 };

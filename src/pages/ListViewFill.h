@@ -17,10 +17,12 @@ public:
 
     void begin(int rowCount, const QString &progressText) override;
     void addRow(QStringList row) override;
+    void addRows(const SharedRowTexts &rows) override;
     void end(bool complete) override;
 
 private:
     ListerView &m_list;
     QList<QStringList> m_pending;
+    SharedRowTexts m_pendingBlock;
     std::optional<ProgressScope> m_progress;
 };

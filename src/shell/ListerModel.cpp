@@ -14,11 +14,12 @@ constexpr Qt::Alignment defaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 // Text sharing is thread-safe, so texts still used elsewhere stay intact.
 constexpr qsizetype rowsFreedInBackground = 10000;
 
-void freeRows(QList<QStringList> rows)
+template <typename Rows>
+void freeRows(Rows rows)
 {
     if (rows.size() < rowsFreedInBackground)
         return;
-    auto leaving = std::make_shared<QList<QStringList>>(std::move(rows));
+    auto leaving = std::make_shared<Rows>(std::move(rows));
     QThreadPool::globalInstance()->start([leaving] { leaving->clear(); });
 }
 
@@ -108,23 +109,56 @@ void ListerModel::setColumnAlignment(int column, Qt::Alignment alignment)
 
 void ListerModel::clear()
 {
-    setRows({});
+    replaceRows({});
 }
 
-void ListerModel::setRows(QList<QStringList> rows)
+QString ListerModel::Row::text(int column) const
+{
+    if (source)
+        return column < source->columnCount() ? source->text(index, column) : QString();
+    return texts.value(column);
+}
+
+QStringList ListerModel::Row::all() const
+{
+    return source ? source->row(index) : texts;
+}
+
+QList<ListerModel::Row> ListerModel::rowsOf(QList<QStringList> texts)
+{
+    QList<Row> rows;
+    rows.reserve(texts.size());
+    for (QStringList &row : texts)
+        rows.append(Row{{}, 0, std::move(row)});
+    freeRows(std::move(texts));
+    return rows;
+}
+
+QList<ListerModel::Row> ListerModel::rowsOf(const SharedRowTexts &texts)
+{
+    QList<Row> rows;
+    if (!texts)
+        return rows;
+    rows.reserve(texts->rowCount());
+    for (int row = 0; row < texts->rowCount(); ++row)
+        rows.append(Row{texts, row, {}});
+    return rows;
+}
+
+void ListerModel::replaceRows(QList<Row> rows)
 {
     beginResetModel();
-    QList<QStringList> previous = std::exchange(m_rows, std::move(rows));
+    QList<Row> previous = std::exchange(m_rows, std::move(rows));
     endResetModel();
     freeRows(std::move(previous));
 }
 
-void ListerModel::appendRows(QList<QStringList> rows)
+void ListerModel::addRows(QList<Row> rows)
 {
     if (rows.isEmpty())
         return;
     if (m_rows.isEmpty()) {
-        setRows(std::move(rows));
+        replaceRows(std::move(rows));
         return;
     }
     const int first = rowCount();
@@ -133,11 +167,31 @@ void ListerModel::appendRows(QList<QStringList> rows)
     endInsertRows();
 }
 
+void ListerModel::setRows(QList<QStringList> rows)
+{
+    replaceRows(rowsOf(std::move(rows)));
+}
+
+void ListerModel::appendRows(QList<QStringList> rows)
+{
+    addRows(rowsOf(std::move(rows)));
+}
+
+void ListerModel::setRows(const SharedRowTexts &rows)
+{
+    replaceRows(rowsOf(rows));
+}
+
+void ListerModel::appendRows(const SharedRowTexts &rows)
+{
+    addRows(rowsOf(rows));
+}
+
 void ListerModel::appendRow(QStringList row)
 {
     const int position = rowCount();
     beginInsertRows(QModelIndex(), position, position);
-    m_rows.append(std::move(row));
+    m_rows.append(Row{{}, 0, std::move(row)});
     endInsertRows();
 }
 
@@ -154,7 +208,12 @@ void ListerModel::setText(int row, int column, const QString &text)
 {
     if (row < 0 || row >= rowCount() || column < 0)
         return;
-    QStringList &cells = m_rows[row];
+    Row &changing = m_rows[row];
+    if (changing.source) {
+        changing.texts = changing.source->row(changing.index);
+        changing.source.reset();
+    }
+    QStringList &cells = changing.texts;
     while (cells.size() <= column)
         cells.append(QString());
     cells[column] = text;
@@ -168,28 +227,31 @@ QString ListerModel::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    return m_rows.at(row).value(column);
+    return m_rows.at(row).text(column);
 }
 
 QStringList ListerModel::row(int row) const
 {
-    return m_rows.value(row);
+    if (row < 0 || row >= rowCount())
+        return {};
+    return m_rows.at(row).all();
 }
 
 QStringList ListerModel::columnTexts(int column) const
 {
     QStringList texts;
     texts.reserve(m_rows.size());
-    for (const QStringList &cells : m_rows)
-        texts.append(cells.value(column));
+    for (const Row &cells : m_rows)
+        texts.append(cells.text(column));
     return texts;
 }
 
 int ListerModel::findRow(int column, const QString &text) const
 {
     for (int row = 0; row < rowCount(); ++row) {
-        const QStringList &cells = m_rows.at(row);
-        if (column < cells.size() && cells.at(column) == text)
+        const Row &cells = m_rows.at(row);
+        if (cells.source ? (column < cells.source->columnCount() && cells.text(column) == text)
+                         : (column < cells.texts.size() && cells.texts.at(column) == text))
             return row;
     }
     return -1;
@@ -202,7 +264,7 @@ void ListerModel::reorderRows(const std::vector<int> &order)
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
     std::vector<int> newPosition(order.size());
-    QList<QStringList> reordered;
+    QList<Row> reordered;
     reordered.reserve(m_rows.size());
     for (size_t position = 0; position < order.size(); ++position) {
         reordered.append(std::move(m_rows[order[position]]));

@@ -4,11 +4,15 @@
 #include <QList>
 #include <QStringList>
 
+#include "text/RowTexts.h"
+
 #include <vector>
 
 // The rows of a list: display texts only, column 0 the row's caption, then
 // its sub-items. Rows may be shorter than the column count; missing cells
 // show empty. Filling in bulk (appendRows, setRows) costs one notification.
+// Rows given as RowTexts make their texts when a cell is shown; a row that
+// is edited (setText) keeps texts of its own from then on.
 class ListerModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -32,6 +36,8 @@ public:
     void clear();
     void setRows(QList<QStringList> rows);
     void appendRows(QList<QStringList> rows);
+    void setRows(const SharedRowTexts &rows);
+    void appendRows(const SharedRowTexts &rows);
     void appendRow(QStringList row);
     void removeRowAt(int row);
     void setText(int row, int column, const QString &text);
@@ -46,8 +52,23 @@ public:
     // goes to position i); selections and current rows follow their rows.
     void reorderRows(const std::vector<int> &order);
 
+    // One row: its own texts, or a row of shared texts.
+    struct Row {
+        SharedRowTexts source;
+        int index = 0;
+        QStringList texts;
+
+        QString text(int column) const;
+        QStringList all() const;
+    };
+
 private:
-    QList<QStringList> m_rows;
+    static QList<Row> rowsOf(QList<QStringList> texts);
+    static QList<Row> rowsOf(const SharedRowTexts &texts);
+    void replaceRows(QList<Row> rows);
+    void addRows(QList<Row> rows);
+
+    QList<Row> m_rows;
     QStringList m_captions;
     QList<Qt::Alignment> m_alignments;
     int m_columnCount = 0;

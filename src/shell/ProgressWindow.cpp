@@ -60,7 +60,12 @@ void TFormProgress::begin(int total, const QString &text)
 
 void TFormProgress::step()
 {
-    ProgressBar->setValue(ProgressBar->value() + 1);
+    stepBy(1);
+}
+
+void TFormProgress::stepBy(int steps)
+{
+    ProgressBar->setValue(ProgressBar->value() + steps);
     if (!m_sinceLastPaint.isValid() || m_sinceLastPaint.elapsed() >= repaintIntervalMs)
         letItPaint();
 }
@@ -93,6 +98,12 @@ void ProgressStep()
 {
     if (FormProgress)
         FormProgress->step();
+}
+
+void ProgressStepBy(int steps)
+{
+    if (FormProgress)
+        FormProgress->stepBy(steps);
 }
 
 void ProgressEnd()

@@ -13,6 +13,7 @@ inline bool progressWanted(int rowCount)
 
 void ProgressBegin(int total, const QString &text);
 void ProgressStep();
+void ProgressStepBy(int steps);
 void ProgressEnd();
 
 // Ends the progress window when it goes out of scope, also after an error.
@@ -33,6 +34,12 @@ public:
     {
         if (m_shown)
             ProgressStep();
+    }
+    // After many rows at once.
+    void stepBy(int rows)
+    {
+        if (m_shown)
+            ProgressStepBy(rows);
     }
 
 private:

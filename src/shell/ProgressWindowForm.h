@@ -15,6 +15,8 @@ public:
 
     void begin(int total, const QString &text);
     void step();
+    // After many rows at once.
+    void stepBy(int steps);
     void end();
 
     QProgressBar *ProgressBar = nullptr;

@@ -79,6 +79,41 @@ QList<int> selectedRows(const QAbstractItemView &view)
     return rows;
 }
 
+// Rows of shared texts (Name i, i, the value, Town) that count the texts
+// they were asked for.
+class CountingTexts : public RowTexts {
+public:
+    explicit CountingTexts(QStringList values) : m_values(std::move(values)) {}
+    int rowCount() const override { return int(m_values.size()); }
+    int columnCount() const override { return 4; }
+    QString text(int row, int column) const override
+    {
+        ++made;
+        switch (column) {
+        case 0:
+            return QStringLiteral("Name ") + QString::number(row);
+        case 1:
+            return QString::number(row);
+        case 2:
+            return m_values.at(row);
+        default:
+            return QStringLiteral("Town");
+        }
+    }
+    mutable qint64 made = 0;
+
+private:
+    QStringList m_values;
+};
+
+void clickHeaderOf(ListerView &list, int logical)
+{
+    QHeaderView *header = list.header();
+    const QPoint centre(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
 // Stands in for the page that takes drops on the list: accepts every drag
 // that enters, so that the drag's further events reach the list's area.
 class AcceptDrags : public QObject {
@@ -140,6 +175,8 @@ private Q_SLOTS:
     void sortsManyEqualIntegers_data();
     void sortsManyEqualIntegers();
     void selectionFollowsItsRowWhenSorted();
+    void sharedRowsMakeOnlyTheShownTexts();
+    void sharedRowsSortAndKeepAnEditedCell();
 
     void identifierColumnShownFirst();
     void headerFontIsTheInterfacesInBold();
@@ -390,6 +427,51 @@ void TestListViews::selectionFollowsItsRowWhenSorted()
     list->columnClick(2);
     QCOMPARE(list->text(list->selectedRow(), 1), QStringLiteral("2"));
     QCOMPARE(selectedRows(*list).size(), 1);
+}
+
+// A list of 20,000 shared rows shows a few dozen of them: only their texts
+// are made (four columns of at most the rows that fit 300 pixels).
+void TestListViews::sharedRowsMakeOnlyTheShownTexts()
+{
+    auto list = makeList();
+    list->resize(600, 300);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    QStringList values;
+    for (int i = 0; i < 20000; ++i)
+        values.append(QString::number(i % 7));
+    const auto shared = std::make_shared<CountingTexts>(values);
+    list->listerModel()->setRows(SharedRowTexts(shared));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(list->listerModel()->rowCount(), 20000);
+    QCOMPARE(list->text(19999, 0), QStringLiteral("Name 19999"));
+    QVERIFY2(shared->made > 0 && shared->made < 4 * 300, qPrintable(QString::number(shared->made)));
+}
+
+// Shared rows and rows of their own in one list, sorted by header clicks; a
+// cell edited in a shared row keeps its new text through the sorts.
+void TestListViews::sharedRowsSortAndKeepAnEditedCell()
+{
+    auto list = makeList(ListerColumnKind::Integer);
+    list->resize(600, 300);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    list->listerModel()->setRows(SharedRowTexts(std::make_shared<CountingTexts>(texts({"30", "10", "20"}))));
+    list->listerModel()->appendRows(QList<QStringList>{{QStringLiteral("Own"), QStringLiteral("3"),
+                                                        QStringLiteral("15"), QStringLiteral("Pápa")}});
+    list->listerModel()->setText(2, 2, QStringLiteral("5")); // Name 2: 20 becomes 5
+
+    clickHeaderOf(*list, 2);
+    QCOMPARE(list->sortState(), (ListerSortState{2, true}));
+    QCOMPARE(columnOf(*list, 2), (texts({"5", "10", "15", "30"})));
+    QCOMPARE(columnOf(*list, 0), (texts({"Name 2", "Name 1", "Own", "Name 0"})));
+    QCOMPARE(list->listerModel()->row(0), (texts({"Name 2", "2", "5", "Town"})));
+    QCOMPARE(list->listerModel()->findRow(3, QStringLiteral("Pápa")), 2);
+
+    clickHeaderOf(*list, 2);
+    QCOMPARE(columnOf(*list, 2), (texts({"30", "15", "10", "5"})));
+    QCOMPARE(list->listerModel()->findRow(1, QStringLiteral("2")), 3);
 }
 
 void TestListViews::identifierColumnShownFirst()

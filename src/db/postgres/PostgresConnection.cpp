@@ -7,6 +7,7 @@
 #include "db/server/AlterColumn.h"
 #include "db/server/CreateTableTranslator.h"
 #include "db/server/ServerErrors.h"
+#include "db/server/StatementCache.h"
 #include "db/server/TextCollation.h"
 
 #include <libpq-fe.h>
@@ -307,8 +308,7 @@ void PostgresConnection::runDml(const SqlStatement &statement)
     ResultSet &result = *m_batchResult;
     const bool keepRows = !result.hasColumns;
     session();
-    const TranslatedDml translated = TranslateDml(
-        statement, [this](const QString &table) { return schemaOf(table); }, PostgresStatements::dialect());
+    const TranslatedDml translated = translation(statement);
     StatementContext context{translated.verb, translated.table, m_databaseName, {}};
 
     std::vector<QByteArray> texts;
@@ -346,6 +346,25 @@ void PostgresConnection::runDml(const SqlStatement &statement)
         readRows(rows.get(), result);
 }
 
+// Kept by the statement's text for the database while no remembered schema
+// was forgotten.
+TranslatedDml PostgresConnection::translation(const SqlStatement &statement)
+{
+    constexpr qsizetype keptTranslations = 500;
+    const quint64 generation = m_pool.schemaGeneration();
+    if (generation != m_translationsGeneration || m_translations.size() >= keptTranslations) {
+        m_translations.clear();
+        m_translationsGeneration = generation;
+    }
+    const QString key = pgDatabase() + QChar(0x1E) + StatementKey(statement);
+    if (const auto found = m_translations.constFind(key); found != m_translations.constEnd())
+        return *found;
+    TranslatedDml translated = TranslateDml(
+        statement, [this](const QString &table) { return schemaOf(table); }, PostgresStatements::dialect());
+    m_translations.insert(key, translated);
+    return translated;
+}
+
 void PostgresConnection::readRows(const pg_result *rows, ResultSet &result) const
 {
     const int columns = PQnfields(rows);
@@ -357,19 +376,19 @@ void PostgresConnection::readRows(const pg_result *rows, ResultSet &result) cons
         oids.push_back(PQftype(rows, c));
         result.columnTypes.append(PostgresValues::columnTypeOf(oids.back(), PQfmod(rows, c)));
     }
-    result.rows.reserve(count);
+    result.rows.setColumnCount(columns, count);
     for (int r = 0; r < count; ++r) {
-        QList<QVariant> row;
-        row.reserve(columns);
         for (int c = 0; c < columns; ++c) {
+            ResultColumn &column = result.rows.column(c);
             if (PQgetisnull(rows, r, c))
-                row.append(QVariant());
+                column.appendNull();
             else
-                row.append(PostgresValues::storedFromText(PQgetvalue(rows, r, c), PQgetlength(rows, r, c), oids[c],
-                                                          result.columnTypes[c]));
+                PostgresValues::appendStored(PQgetvalue(rows, r, c), PQgetlength(rows, r, c), oids[c],
+                                             result.columnTypes[c], column);
         }
-        result.rows.append(std::move(row));
+        result.rows.endRow();
     }
+    result.rows.squeeze();
 }
 
 void PostgresConnection::runTransactionStatement(const SqlStatement &statement)
@@ -425,6 +444,7 @@ void PostgresConnection::endTransaction(bool committed)
     if (!committed) {
         m_identities = m_identitiesBeforeTransaction;
         m_lastIdentity = m_lastIdentityBeforeTransaction;
+        m_translations.clear(); // made from tables the rollback may have taken back
     }
     m_transactionCount = 0;
     m_transactionName.clear();
@@ -488,13 +508,52 @@ PostgresConnection::Result PostgresConnection::run(const QString &sql, const std
         sentFormats.push_back(formats[i] < 0 ? 0 : formats[i]);
     }
     const QByteArray text = sql.toUtf8();
+    QByteArray key = text;
+    for (const unsigned type : types)
+        key += ',' + QByteArray::number(type);
     return runAlone(
         [&](pg_conn *connection) {
-            return PQexecParams(connection, text.constData(), int(values.size()),
-                                reinterpret_cast<const Oid *>(types.data()), pointers.data(), lengths.data(),
-                                sentFormats.data(), 0);
+            return runPrepared(connection, text, key, types, [&](const QByteArray &name) {
+                return PQexecPrepared(connection, name.constData(), int(values.size()), pointers.data(),
+                                      lengths.data(), sentFormats.data(), 0);
+            });
         },
         describe);
+}
+
+// Runs a statement prepared on the connection under a name, preparing it the
+// first time its text and parameter types come. A statement whose result
+// columns changed since (a table made again) is prepared anew.
+pg_result *PostgresConnection::runPrepared(pg_conn *connection, const QByteArray &text, const QByteArray &key,
+                                           const std::vector<unsigned> &types,
+                                           const std::function<pg_result *(const QByteArray &name)> &execute)
+{
+    for (int attempt = 0;; ++attempt) {
+        QByteArray name = PostgresPreparedNames::find(connection, key);
+        if (name.isEmpty()) {
+            bool full = false;
+            name = PostgresPreparedNames::add(connection, key, full);
+            if (full)
+                runPlain(connection, u"DEALLOCATE ALL"_s);
+            Result prepared(PQprepare(connection, name.constData(), text.constData(), int(types.size()),
+                                      reinterpret_cast<const Oid *>(types.data())));
+            if (!succeeded(prepared.get())) {
+                PostgresPreparedNames::forget(connection, key);
+                return prepared.release(); // the statement's own error
+            }
+        }
+        pg_result *result = execute(name);
+        const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const bool planChanged = state && QByteArrayView(state) == "0A000"
+            && QByteArrayView(PQresultErrorMessage(result)).contains("cached plan must not change result type");
+        if (!planChanged || attempt > 0)
+            return result;
+        PQclear(result);
+        PostgresPreparedNames::forget(connection, key);
+        if (m_transactionCount > 0)
+            runPlain(connection, u"ROLLBACK TO SAVEPOINT kv_statement"_s);
+        runPlain(connection, u"DEALLOCATE "_s + QString::fromLatin1(name));
+    }
 }
 
 PostgresConnection::Result PostgresConnection::runScript(const QString &sql, const DescribeFailure &describe)

@@ -77,6 +77,9 @@ private:
     Result run(const QString &sql, const std::vector<QByteArray> &values, const std::vector<unsigned> &types,
                const std::vector<int> &formats, const DescribeFailure &describe);
     Result runScript(const QString &sql, const DescribeFailure &describe);
+    pg_result *runPrepared(pg_conn *connection, const QByteArray &text, const QByteArray &key,
+                           const std::vector<unsigned> &types,
+                           const std::function<pg_result *(const QByteArray &name)> &execute);
     Result runAlone(const std::function<pg_result *(pg_conn *)> &send, const DescribeFailure &describe);
     Result runPlain(pg_conn *connection, const QString &sql);
     std::optional<PostgresFailure> runOnServer(const QString &sql);
@@ -85,6 +88,7 @@ private:
                                     const SqlTokens &tokens);
 
     TableSchema schemaOf(const QString &table);
+    TranslatedDml translation(const SqlStatement &statement);
     QString indexComment(const QString &index);
     void readRows(const pg_result *result, ResultSet &rows) const;
 
@@ -109,4 +113,6 @@ private:
     QHash<QString, qint64> m_identitiesBeforeTransaction;
     qint64 m_lastIdentity = 0;
     qint64 m_lastIdentityBeforeTransaction = 0;
+    QHash<QString, TranslatedDml> m_translations;
+    quint64 m_translationsGeneration = 0;
 };

@@ -36,8 +36,67 @@ bool isAlive(pg_conn *connection)
 
 void PostgresSessionCloser::operator()(pg_conn *connection) const
 {
+    PostgresPreparedNames::forgetConnection(connection);
     PQfinish(connection);
 }
+
+namespace PostgresPreparedNames {
+namespace {
+
+struct Names {
+    QHash<QByteArray, QByteArray> byKey;
+    quint64 made = 0;
+};
+
+// Never destroyed: pools closed at the program's exit still forget their
+// connections' names.
+QMutex &namesMutex()
+{
+    static auto *mutex = new QMutex;
+    return *mutex;
+}
+
+QHash<pg_conn *, Names> &namesByConnection()
+{
+    static auto *names = new QHash<pg_conn *, Names>;
+    return *names;
+}
+
+} // namespace
+
+QByteArray find(pg_conn *connection, const QByteArray &key)
+{
+    const QMutexLocker lock(&namesMutex());
+    const auto names = namesByConnection().constFind(connection);
+    return names == namesByConnection().constEnd() ? QByteArray() : names->byKey.value(key);
+}
+
+QByteArray add(pg_conn *connection, const QByteArray &key, bool &full)
+{
+    const QMutexLocker lock(&namesMutex());
+    Names &names = namesByConnection()[connection];
+    full = names.byKey.size() >= Capacity;
+    if (full)
+        names.byKey.clear();
+    const QByteArray name = "kv_s" + QByteArray::number(++names.made);
+    names.byKey.insert(key, name);
+    return name;
+}
+
+void forget(pg_conn *connection, const QByteArray &key)
+{
+    const QMutexLocker lock(&namesMutex());
+    if (const auto names = namesByConnection().find(connection); names != namesByConnection().end())
+        names->byKey.remove(key);
+}
+
+void forgetConnection(pg_conn *connection)
+{
+    const QMutexLocker lock(&namesMutex());
+    namesByConnection().remove(connection);
+}
+
+} // namespace PostgresPreparedNames
 
 PostgresPool &PostgresPool::shared()
 {
@@ -146,6 +205,7 @@ void PostgresPool::closeIdle(const PostgresTarget &target, const QString &databa
         closing = std::move(m_idle[key]);
         m_idle.erase(key);
         m_schemas.remove(key);
+        ++m_schemaGeneration;
         m_prepared.remove(key);
     }
 }
@@ -156,6 +216,7 @@ void PostgresPool::closeAll()
     QMutexLocker lock(&m_mutex);
     closing.swap(m_idle);
     m_schemas.clear();
+    ++m_schemaGeneration;
     m_prepared.clear();
 }
 
@@ -183,6 +244,13 @@ void PostgresPool::forgetSchema(const PostgresTarget &target, const QString &dat
 {
     QMutexLocker lock(&m_mutex);
     m_schemas[keyOf(target, database)].remove(table);
+    ++m_schemaGeneration;
+}
+
+quint64 PostgresPool::schemaGeneration() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_schemaGeneration;
 }
 
 bool PostgresPool::markPrepared(const PostgresTarget &target, const QString &database)

@@ -53,6 +53,9 @@ public:
     void cacheSchema(const PostgresTarget &target, const QString &database, const QString &table,
                      const TableSchema &schema);
     void forgetSchema(const PostgresTarget &target, const QString &database, const QString &table);
+    // Raised whenever a remembered schema is forgotten: what was made from
+    // the schemas before is to be made again.
+    quint64 schemaGeneration() const;
 
     // Whether the program's collation and functions were found in the
     // database during this run; marks it so.
@@ -72,7 +75,24 @@ private:
     std::map<QString, std::vector<Idle>> m_idle;
     QHash<QString, QHash<QString, TableSchema>> m_schemas;
     QSet<QString> m_prepared;
+    quint64 m_schemaGeneration = 0;
 };
+
+// The named prepared statements of each open libpq connection, by the text
+// and parameter types they were prepared for; a connection's names are
+// forgotten when it closes. At most Capacity names a connection: beyond, the
+// connection's statements are deallocated and named anew.
+namespace PostgresPreparedNames {
+inline constexpr int Capacity = 200;
+// The name of the statement prepared for `key` on the connection, empty
+// when there is none.
+QByteArray find(pg_conn *connection, const QByteArray &key);
+// A name for a new statement; `full` tells that the connection's
+// statements must be deallocated first (the names are forgotten then).
+QByteArray add(pg_conn *connection, const QByteArray &key, bool &full);
+void forget(pg_conn *connection, const QByteArray &key);
+void forgetConnection(pg_conn *connection);
+} // namespace PostgresPreparedNames
 
 // libpq's message of a failed connection in SQL Server's words where it has
 // them ("Database 'X' does not exist..."), else as PostgreSQL wrote it.

@@ -206,6 +206,30 @@ QVariant storedFromText(const char *text, int length, unsigned oid, const Column
     }
 }
 
+void appendStored(const char *text, int length, unsigned oid, const ColumnType &type, ResultColumn &column)
+{
+    switch (oid) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+        column.appendInteger(QByteArrayView(text, length).toLongLong());
+        break;
+    case DateOid:
+    case TimestampOid:
+        column.appendInteger(storedDateTime(text, length));
+        break;
+    case VarcharOid:
+    case BpcharOid:
+    case TextOid:
+        // PostgreSQL's UTF-8 is the stored form of valid text.
+        column.appendStoredText(text, length);
+        break;
+    default:
+        column.appendValue(storedFromText(text, length, oid, type));
+        break;
+    }
+}
+
 Value parameterValue(const QVariant &stored, const ColumnType &column)
 {
     Value value;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/server/ColumnType.h"
+#include "db/server/ResultSet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,6 +47,8 @@ QString declaration(const ColumnType &type);
 
 // A value in PostgreSQL's text output (binary: bytea's hex) in stored form.
 QVariant storedFromText(const char *text, int length, unsigned oid, const ColumnType &type);
+// The same appended to a result's column; text goes in as it comes.
+void appendStored(const char *text, int length, unsigned oid, const ColumnType &type, ResultColumn &column);
 
 // A value sent with a statement: text, except bytea, sent as bytes.
 struct Value {

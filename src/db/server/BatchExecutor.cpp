@@ -6,6 +6,7 @@
 #include "ServerErrors.h"
 #include "ServerInstances.h"
 #include "SqliteDatabase.h"
+#include "StatementCache.h"
 #include "StatementScope.h"
 #include "TableRebuild.h"
 #include "TableSchema.h"
@@ -72,6 +73,44 @@ DatabaseFileSpecification readFileSpecification(const SqlTokens &tokens, qsizety
     return fileSpec;
 }
 
+// The result's columns: their names and declared types.
+void startResult(sqlite3_stmt *statement, int columnCount, ResultSet &result)
+{
+    result.hasColumns = true;
+    for (int c = 0; c < columnCount; ++c) {
+        result.columnNames.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+        const char *declared = sqlite3_column_decltype(statement, c);
+        result.columnTypes.append(declared ? ColumnType::fromDeclared(QString::fromUtf8(declared)) : ColumnType{});
+    }
+    result.rows.setColumnCount(columnCount);
+}
+
+// Appends the value of the current row's column in its stored form.
+void appendColumnValue(sqlite3_stmt *statement, int c, ResultColumn &column)
+{
+    switch (sqlite3_column_type(statement, c)) {
+    case SQLITE_INTEGER:
+        column.appendInteger(sqlite3_column_int64(statement, c));
+        break;
+    case SQLITE_FLOAT:
+        column.appendFloat(sqlite3_column_double(statement, c));
+        break;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+        column.appendStoredText(text, sqlite3_column_bytes(statement, c));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, c));
+        column.appendBytes(data, sqlite3_column_bytes(statement, c));
+        break;
+    }
+    default:
+        column.appendNull();
+        break;
+    }
+}
+
 } // namespace
 
 BatchExecutor::BatchExecutor(EmbeddedServer &server, ServerConnection &connection, const Parameters &parameters)
@@ -102,7 +141,7 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
 
 ResultSet BatchExecutor::run(const QString &batch)
 {
-    const QList<SqlStatement> statements = ParseBatch(batch);
+    const QList<SqlStatement> statements = m_connection.parsedBatch(batch);
     m_values.checkAreNamed(statements);
     for (const SqlStatement &statement : statements) {
         try {
@@ -252,47 +291,58 @@ void BatchExecutor::runDml(const SqlStatement &statement)
     ResultSet &result = m_result;
     const bool keepRows = !result.hasColumns;
     SqliteDatabase &database = currentDatabase(statement);
-    const TranslatedDml translated
-        = TranslateDml(statement, [&database](const QString &table) { return ReadTableSchema(database, table); });
+    StatementCache &cache = database.statementCache();
+    const TranslatedDml translated = cache.translation(statement, [&] {
+        return TranslateDml(statement, [&database](const QString &table) { return ReadTableSchema(database, table); });
+    });
     StatementContext context{translated.verb, translated.table, m_connection.m_databaseName, {}};
 
-    SqliteStatement prepared;
-    if (prepared.prepareTranslated(database.handle(), translated.sql) != SQLITE_OK)
+    int rc = SQLITE_OK;
+    const ReusedStatement prepared = cache.statement(
+        translated.sql,
+        [&](sqlite3_stmt **made) {
+            SqliteStatement statementMade;
+            const int madeRc = statementMade.prepareTranslated(database.handle(), translated.sql);
+            *made = statementMade.release();
+            return madeRc;
+        },
+        rc);
+    if (rc != SQLITE_OK)
         ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
     for (int i = 0; i < translated.bindings.size(); ++i) {
         const Binding &binding = translated.bindings[i];
         const QVariant value = m_values.value(binding);
         if (!binding.columnName.isEmpty())
             context.columnValues.append({binding.columnName, value});
-        if (prepared.bind(i + 1, value) != SQLITE_OK)
+        if (SqliteStatement::bind(prepared.get(), i + 1, value) != SQLITE_OK)
             ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
     }
 
+    // The columns are read after the first step: a statement kept from
+    // before a change of the schema is compiled again by that step.
     sqlite3_stmt *handle = prepared.get();
-    const int columnCount = sqlite3_column_count(handle);
-    const bool collect = keepRows && columnCount > 0;
-    if (collect) {
-        result.hasColumns = true;
-        for (int c = 0; c < columnCount; ++c) {
-            result.columnNames.append(QString::fromUtf8(sqlite3_column_name(handle, c)));
-            const char *declared = sqlite3_column_decltype(handle, c);
-            result.columnTypes.append(declared ? ColumnType::fromDeclared(QString::fromUtf8(declared)) : ColumnType{});
-        }
-    }
-    while (true) {
-        const int rc = sqlite3_step(handle);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
+    bool collect = false;
+    int columnCount = 0;
+    for (bool first = true;; first = false) {
+        const int stepped = sqlite3_step(handle);
+        if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
             ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
+        if (first) {
+            columnCount = sqlite3_column_count(handle);
+            collect = keepRows && columnCount > 0;
+            if (collect)
+                startResult(handle, columnCount, result);
+        }
+        if (stepped == SQLITE_DONE)
+            break;
         if (!collect)
             continue;
-        QList<QVariant> row;
-        row.reserve(columnCount);
         for (int c = 0; c < columnCount; ++c)
-            row.append(prepared.columnValue(c));
-        result.rows.append(std::move(row));
+            appendColumnValue(handle, c, result.rows.column(c));
+        result.rows.endRow();
     }
+    if (collect)
+        result.rows.squeeze();
     if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
         m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));
 }

@@ -300,3 +300,14 @@ void ServerConnection::restoreIdentities()
     m_lastIdentity = m_identityBeforeTransaction;
     m_lastIdentityByTable = m_identitiesBeforeTransaction;
 }
+
+const QList<SqlStatement> &ServerConnection::parsedBatch(const QString &batch)
+{
+    constexpr qsizetype keptBatches = 200;
+    if (const auto found = m_parsedBatches.constFind(batch); found != m_parsedBatches.constEnd())
+        return *found;
+    QList<SqlStatement> statements = ParseBatch(batch);
+    if (m_parsedBatches.size() >= keptBatches)
+        m_parsedBatches.clear();
+    return *m_parsedBatches.insert(batch, std::move(statements));
+}

@@ -3,6 +3,7 @@
 #include "DatabaseConnection.h"
 #include "Parameter.h"
 #include "ResultSet.h"
+#include "BatchParser.h"
 #include "ServerTransaction.h"
 
 #include <QHash>
@@ -140,6 +141,8 @@ private:
     void noteIdentity(const QString &filePath, const QString &table, qint64 identity);
     void restoreIdentities();
     void detachFromServer();
+    // The statements of a batch, parsed once for every text that comes again.
+    const QList<SqlStatement> &parsedBatch(const QString &batch);
 
     EmbeddedServer *m_server;
     bool m_open = false;
@@ -151,4 +154,5 @@ private:
     qint64 m_identityBeforeTransaction = 0;
     QHash<QString, qint64> m_identitiesBeforeTransaction;
     ServerTransaction m_transaction;
+    QHash<QString, QList<SqlStatement>> m_parsedBatches;
 };

@@ -1,6 +1,7 @@
 #include "SqliteDatabase.h"
 
 #include "SqlTokenizer.h"
+#include "StatementCache.h"
 #include "StoredText.h"
 #include "TextCollation.h"
 #include "db/DatabaseError.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 
 #include <iterator>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -55,6 +57,7 @@ SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode, qint32 applic
         m_handle = nullptr;
         throw;
     }
+    m_statementCache = std::make_unique<StatementCache>(m_handle);
 }
 
 // An integer pragma's value.
@@ -80,6 +83,7 @@ void SqliteDatabase::checkApplicationId(qint32 expected)
 
 SqliteDatabase::~SqliteDatabase()
 {
+    m_statementCache.reset();
     sqlite3_close_v2(m_handle);
 }
 
@@ -227,25 +231,35 @@ int SqliteStatement::prepareTranslated(sqlite3 *handle, const QString &sql)
     return rc;
 }
 
+sqlite3_stmt *SqliteStatement::release()
+{
+    return std::exchange(m_statement, nullptr);
+}
+
 int SqliteStatement::bind(int position, const QVariant &value)
 {
+    return bind(m_statement, position, value);
+}
+
+int SqliteStatement::bind(sqlite3_stmt *statement, int position, const QVariant &value)
+{
     if (value.isNull() || !value.isValid())
-        return sqlite3_bind_null(m_statement, position);
+        return sqlite3_bind_null(statement, position);
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::Bool:
-        return sqlite3_bind_int64(m_statement, position, value.toLongLong());
+        return sqlite3_bind_int64(statement, position, value.toLongLong());
     case QMetaType::Double:
-        return sqlite3_bind_double(m_statement, position, value.toDouble());
+        return sqlite3_bind_double(statement, position, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob64(m_statement, position, bytes.constData(), sqlite3_uint64(bytes.size()),
+        return sqlite3_bind_blob64(statement, position, bytes.constData(), sqlite3_uint64(bytes.size()),
                                    SQLITE_TRANSIENT);
     }
     default: {
         const QByteArray text = StoredText::encode(value.toString());
-        return sqlite3_bind_text64(m_statement, position, text.constData(), sqlite3_uint64(text.size()),
+        return sqlite3_bind_text64(statement, position, text.constData(), sqlite3_uint64(text.size()),
                                    SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }

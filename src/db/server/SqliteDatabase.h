@@ -4,6 +4,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+
+class StatementCache;
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,6 +30,8 @@ public:
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
     sqlite3 *handle() const { return m_handle; }
+    // The statements and translations this handle keeps for reuse.
+    StatementCache &statementCache() { return *m_statementCache; }
     const QString &path() const { return m_path; }
 
     // Runs SQL without parameters; throws DatabaseError with SQLite's text.
@@ -55,6 +60,7 @@ private:
     void checkApplicationId(qint32 expected);
 
     sqlite3 *m_handle = nullptr;
+    std::unique_ptr<StatementCache> m_statementCache;
     QString m_path;
     LocalLockCheck m_localLockCheck;
     bool m_lastLockWasLocal = false;
@@ -76,10 +82,13 @@ public:
     // Throws DatabaseError with the reason when SQLite's authorizer refuses it.
     int prepareTranslated(sqlite3 *handle, const QString &sql);
     sqlite3_stmt *get() const { return m_statement; }
+    // Hands the statement over to the caller, who finalizes it.
+    sqlite3_stmt *release();
     // Binds a stored value (null, qint64, double, QString, QByteArray) at a
     // 1-based position; returns SQLite's result code. Text goes in and comes
     // out as StoredText, so it is kept exactly.
     [[nodiscard]] int bind(int position, const QVariant &value);
+    [[nodiscard]] static int bind(sqlite3_stmt *statement, int position, const QVariant &value);
     QVariant columnValue(int column) const;
 
 private:

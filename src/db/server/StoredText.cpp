@@ -80,6 +80,13 @@ QStringView decodeInto(const char *bytes, qsizetype size, Buffer &buffer)
 
 QString decode(const char *bytes, qsizetype size)
 {
+    // Most stored text is ASCII, which Latin-1 decoding copies at once.
+    const auto *p = reinterpret_cast<const uchar *>(bytes);
+    qsizetype i = 0;
+    while (i < size && p[i] < 0x80)
+        ++i;
+    if (i == size)
+        return QString::fromLatin1(bytes, size);
     Buffer buffer;
     return decodeInto(bytes, size, buffer).toString();
 }
