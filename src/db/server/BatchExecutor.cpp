@@ -5,6 +5,7 @@
 #include "EmbeddedServer.h"
 #include "ServerErrors.h"
 #include "ServerInstances.h"
+#include "SqliteNumberedTables.h"
 #include "SqliteDatabase.h"
 #include "StatementScope.h"
 #include "TableRebuild.h"
@@ -201,6 +202,11 @@ void BatchExecutor::runCreateTable(const SqlStatement &statement)
         throw DatabaseError(u"There is already an object named '"_s + plan.tableName + u"' in the database."_s);
     const StatementContext context{u"CREATE"_s, plan.tableName, m_connection.m_databaseName, {}};
     StatementScope scope(database, context);
+    const NumberedTables::NumberedName numbered = NumberedTables::parse(plan.tableName);
+    if (numbered.isNumbered() && SqliteNumberedTables::create(database, ParseCreateTable(statement), numbered, context)) {
+        scope.keep();
+        return;
+    }
     SqliteStatement create;
     int rc = create.prepare(database.handle(), plan.sql);
     if (rc == SQLITE_OK)
@@ -229,6 +235,8 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
     const StatementContext context{u"DROP"_s, {}, m_connection.m_databaseName, {}};
     StatementScope scope(database, context);
     for (const QString &name : names) {
+        if (SqliteNumberedTables::drop(database, name, context))
+            continue;
         const QString stored = FindTableName(database, name);
         if (stored.isEmpty())
             throw DatabaseError(u"Cannot drop the table '"_s + name
@@ -244,6 +252,9 @@ void BatchExecutor::runAlterTable(const SqlStatement &statement)
 {
     const AlteredColumn altered = ParseAlterColumn(statement);
     SqliteDatabase &database = currentDatabase(statement);
+    if (ReadTableSchema(database, altered.tableName).isNumbered())
+        throw DatabaseError(u"The columns of the table '"_s + altered.tableName
+                            + u"' are those of every table of its kind: they cannot be changed alone."_s);
     AlterColumnOfTable(database, altered, m_connection.m_databaseName);
 }
 
@@ -255,6 +266,10 @@ void BatchExecutor::runDml(const SqlStatement &statement)
     const TranslatedDml translated
         = TranslateDml(statement, [&database](const QString &table) { return ReadTableSchema(database, table); });
     StatementContext context{translated.verb, translated.table, m_connection.m_databaseName, {}};
+    // A numbered table that was not made has no rows: a statement that
+    // finds none asks whether the table exists; an INSERT asks first.
+    if (translated.verb == u"INSERT" && !translated.numberedTables.isEmpty())
+        SqliteNumberedTables::checkMade(database, translated.numberedTables);
 
     SqliteStatement prepared;
     if (prepared.prepareTranslated(database.handle(), translated.sql) != SQLITE_OK)
@@ -279,12 +294,14 @@ void BatchExecutor::runDml(const SqlStatement &statement)
             result.columnTypes.append(declared ? ColumnType::fromDeclared(QString::fromUtf8(declared)) : ColumnType{});
         }
     }
+    bool anyRow = false;
     while (true) {
         const int rc = sqlite3_step(handle);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
+        anyRow = true;
         if (!collect)
             continue;
         QList<QVariant> row;
@@ -293,6 +310,9 @@ void BatchExecutor::runDml(const SqlStatement &statement)
             row.append(prepared.columnValue(c));
         result.rows.append(std::move(row));
     }
+    if (!translated.numberedTables.isEmpty() && translated.verb != u"INSERT"
+        && (columnCount > 0 ? !anyRow : sqlite3_changes(database.handle()) == 0))
+        SqliteNumberedTables::checkMade(database, translated.numberedTables);
     if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
         m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));
 }

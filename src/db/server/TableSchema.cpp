@@ -1,5 +1,7 @@
 #include "TableSchema.h"
 
+#include "CreateTableTranslator.h"
+#include "NumberedTables.h"
 #include "SqliteDatabase.h"
 
 #include <sqlite3.h>
@@ -29,10 +31,62 @@ QString FindTableName(SqliteDatabase &database, const QString &table)
     // The table's columns come from the schema held in memory, so that a
     // database with thousands of tables is not scanned.
     const TableSchema schema = ReadTableSchema(database, table);
-    return schema.exists() ? table : QString();
+    if (!schema.exists())
+        return {};
+    if (schema.isNumbered()) {
+        const NumberedTables::NumberedName numbered = NumberedTables::parse(table);
+        if (!IsNumberedTableMade(database, schema.rowsTable, NumberedTables::registryTable(numbered.stem),
+                                 schema.number))
+            return {};
+    }
+    return table;
 }
 
+bool RealTableExists(SqliteDatabase &database, const QString &table)
+{
+    const QByteArray name = table.toUtf8();
+    return sqlite3_table_column_metadata(database.handle(), "main", name.constData(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+bool IsNumberedTableMade(SqliteDatabase &database, const QString &, const QString &registryTable, qint64 number)
+{
+    SqliteStatement statement;
+    if (statement.prepare(database.handle(), u"SELECT 1 FROM "_s + QuoteIdentifier(registryTable) + u" WHERE "_s
+                                                 + NumberedTables::RegistryNumberColumn + u" = ?1"_s)
+            != SQLITE_OK
+        || statement.bind(1, number) != SQLITE_OK)
+        return false;
+    return sqlite3_step(statement.get()) == SQLITE_ROW;
+}
+
+namespace {
+
+TableSchema readColumns(SqliteDatabase &database, const QString &table);
+
+} // namespace
+
 TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
+{
+    const NumberedTables::NumberedName numbered = NumberedTables::parse(table);
+    if (numbered.isNumbered() && !RealTableExists(database, table)) {
+        const QString rows = NumberedTables::rowsTable(numbered.stem);
+        TableSchema schema = readColumns(database, rows);
+        if (schema.exists()) {
+            schema.name = table;
+            schema.columns = NumberedTables::visibleColumns(schema.columns);
+            schema.rowsTable = rows;
+            schema.number = numbered.number;
+            return schema;
+        }
+    }
+    return readColumns(database, table);
+}
+
+namespace {
+
+TableSchema readColumns(SqliteDatabase &database, const QString &table)
 {
     TableSchema schema;
     schema.name = table;
@@ -51,3 +105,5 @@ TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
     }
     return schema;
 }
+
+} // namespace
