@@ -63,6 +63,13 @@ void DatabaseHolder::openConnection()
     m_connection->open(m_connectionString);
 }
 
+qint64 DatabaseHolder::moveNumberedTablesTogether()
+{
+    if (!m_connection->isOpen())
+        openConnection();
+    return m_connection->moveNumberedTablesTogether();
+}
+
 void DatabaseHolder::close()
 {
     closeStatement();

@@ -67,6 +67,9 @@ public:
 
     // Opens the connection with the holder's connection string.
     void openConnection();
+    // In the database of the last statement: see
+    // DatabaseConnection::moveNumberedTablesTogether.
+    qint64 moveNumberedTablesTogether();
     void closeStatement() { m_statementActive = false; }
     void closeConnection() { m_connection->close(); }
     void close();

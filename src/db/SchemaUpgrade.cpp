@@ -105,6 +105,23 @@ void alterAllOrNothing(DatabaseHolder &holder, const QString &databaseName, cons
     }
 }
 
+// The lines tables of every order were once real tables, one per order; they
+// are now names over one stored table. Their rows move there in one unit.
+void moveOrderLinesTogether(DatabaseHolder &holder, const QString &databaseName)
+{
+    try {
+        execute(holder, databaseName, {});
+        holder.moveNumberedTablesTogether();
+    } catch (const DatabaseError &error) {
+        holder.close();
+        throw DatabaseError(u"The database \""_s + databaseName
+                            + u"\" was made by an earlier version of the program and could not be brought up to "
+                              "date: the lines tables of its orders could not be moved into one table. Nothing in "
+                              "the database was changed. The server said: "_s
+                            + error.message());
+    }
+}
+
 } // namespace
 
 void BringDatabaseUpToDate(DatabaseHolder &holder, const QString &databaseName)
@@ -120,6 +137,7 @@ void BringDatabaseUpToDate(DatabaseHolder &holder, const QString &databaseName)
         return;
     if (!needed.statements.isEmpty())
         alterAllOrNothing(holder, databaseName, needed.statements);
+    moveOrderLinesTogether(holder, databaseName);
     holder.closeStatement();
     const QMutexLocker lock(&upToDateMutex);
     upToDateDatabases().insert(key);

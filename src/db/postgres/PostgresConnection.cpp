@@ -73,6 +73,11 @@ qint64 PostgresConnection::lastIdentity(const QString &table) const
     return m_identities.value(table.toCaseFolded(), 0);
 }
 
+qint64 PostgresConnection::moveNumberedTablesTogether()
+{
+    return 0;
+}
+
 QString PostgresConnection::pgDatabase() const
 {
     return inUserDatabase() ? storedDatabaseName(m_databaseName) : MaintenanceDatabase;

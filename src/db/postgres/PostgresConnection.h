@@ -43,6 +43,7 @@ public:
     qint64 lastIdentity() const override { return m_lastIdentity; }
     QString currentDatabase() const override { return m_databaseName; }
     int transactionCount() const override { return m_transactionCount; }
+    qint64 moveNumberedTablesTogether() override;
 
 private:
     struct ResultDeleter {

@@ -35,4 +35,10 @@ public:
     virtual QString currentDatabase() const = 0;
     // The nesting depth of the open transaction (@@TRANCOUNT), 0 for none.
     virtual int transactionCount() const = 0;
+
+    // Moves the real tables of numbered names in the current database into
+    // the stored table of their stem (see NumberedTables.h), all of them or
+    // none; returns how many were moved. Throws DatabaseError, the database
+    // then being as it was.
+    virtual qint64 moveNumberedTablesTogether() = 0;
 };

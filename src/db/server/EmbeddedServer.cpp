@@ -4,6 +4,8 @@
 #include "DatabaseFiles.h"
 #include "ServerInstances.h"
 #include "SqliteDatabase.h"
+#include "SqliteNumberedTables.h"
+#include "StatementScope.h"
 #include "db/DatabaseError.h"
 
 #include <QFileInfo>
@@ -258,6 +260,21 @@ SqliteDatabase &ServerConnection::databaseHandle(const QString &filePath)
 bool ServerConnection::uses(const QString &filePath) const
 {
     return (!m_databaseFile.isEmpty() && normalized(m_databaseFile) == filePath) || m_transaction.touches(filePath);
+}
+
+qint64 ServerConnection::moveNumberedTablesTogether()
+{
+    if (!m_open)
+        throw DatabaseError(u"The connection is not open."_s);
+    if (m_databaseFile.isEmpty())
+        return 0;
+    if (m_transaction.isOpen())
+        throw DatabaseError(u"The tables of an earlier version are not moved inside a transaction."_s);
+    SqliteDatabase &database = databaseHandle(m_databaseFile);
+    StatementScope scope(database, {u"UPDATE"_s, {}, m_databaseName, {}});
+    const qint64 moved = SqliteNumberedTables::moveRealTables(database, m_databaseName);
+    scope.keep();
+    return moved;
 }
 
 void ServerConnection::beginTransaction(const QString &name)

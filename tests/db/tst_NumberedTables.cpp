@@ -1,0 +1,371 @@
+#include "ServerTestDatabase.h"
+#include "TestEnvironment.h"
+
+#include "config/ProgramSettings.h"
+#include "db/DatabaseAccess.h"
+#include "db/SchemaStatements.h"
+#include "db/server/BatchParser.h"
+#include "db/server/CreateTableTranslator.h"
+#include "db/server/DmlTranslator.h"
+#include "db/server/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The lines table of each order ("OrderDetails" and its number) behaves as
+// a table of its own for every statement, while the rows of all of them are
+// kept in one stored table; a database whose orders still have real tables
+// has them moved there the first time the program uses it.
+class TestNumberedTables : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void aTableExistsFromCreateToDrop_data();
+    void aTableExistsFromCreateToDrop();
+    void selectStarGivesTheDeclaredColumnsOfOneTable();
+    void aTableMadeInARolledBackUnitDoesNotExist();
+    void identitiesCountPerTable();
+    void addingAnOrderLeavesTheSchemaAsItIs();
+    void everyNumberGivesTheSameStatementText_data();
+    void everyNumberGivesTheSameStatementText();
+    void tablesOfAnEarlierVersionAreMovedOnFirstUse();
+    void aFailedMoveLeavesTheDatabaseAsItWas();
+
+private:
+    ProgramSettings settingsFor(const ServerTestDatabase &db) const;
+
+    ServerUnderTest m_server;
+};
+
+namespace {
+
+const QStringList orderLineColumns{u"Type"_s, u"Description"_s, u"Unit"_s,     u"Quantity"_s,
+                                   u"Price"_s, u"VAT"_s,         u"Discount"_s, u"Comments"_s};
+
+QStringList insertLine(qint32 order, const QString &type, const QString &description, qint32 quantity)
+{
+    return {u"INSERT INTO \"OrderDetails"_s + QString::number(order) + u"\""_s,
+            u"(Type, Description, Unit, Quantity, Price, VAT, Discount, Comments) VALUES ('"_s + type + u"', '"_s
+                + description + u"', 'pc', "_s + QString::number(quantity) + u", 12.5, 27, 0, NULL)"_s};
+}
+
+QStringList descriptionsOf(const ResultSet &rows)
+{
+    QStringList texts;
+    const qsizetype column = columnIndex(rows, u"Description"_s);
+    for (const QList<QVariant> &row : rows.rows)
+        texts.append(row.value(column).toString());
+    return texts;
+}
+
+// A database file as the earlier version of the server left it: every
+// order's lines table a real SQLite table, made with the text that version
+// wrote for the program's CREATE TABLE.
+void makeRealLinesTable(EmbeddedServer &server, const ServerTestDatabase &db, qint32 order)
+{
+    const QList<SqlStatement> create = ParseBatch(SchemaStatements::createOrderDetails(order).join(u"\r\n"_s));
+    server.database(db.fileName()).run(TranslateCreateTable(create.first()).sql);
+}
+
+QStringList sqliteTablesLike(const QString &file, const QString &pattern)
+{
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    QStringList names;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = "SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE '" + pattern.toUtf8()
+        + "' ORDER BY name";
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return names;
+}
+
+int schemaVersion(const QString &file)
+{
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &statement, nullptr);
+    const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return version;
+}
+
+} // namespace
+
+void TestNumberedTables::initTestCase()
+{
+    QString error;
+    QVERIFY2(StartServerUnderTest(m_server, error), qPrintable(error));
+}
+
+ProgramSettings TestNumberedTables::settingsFor(const ServerTestDatabase &db) const
+{
+    ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
+    settings.setConnectionString(ConnectionStringOf(m_server));
+    settings.setDatabaseName(db.name);
+    return settings;
+}
+
+void TestNumberedTables::aTableExistsFromCreateToDrop_data()
+{
+    QTest::addColumn<QList<QStringList>>("before");
+    QTest::addColumn<QStringList>("statement");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("rows"); // of SELECT * FROM OrderDetails7 afterwards; -1: not looked at
+
+    const QStringList create7 = SchemaStatements::createOrderDetails(7);
+    const QStringList drop7{u"DROP TABLE \"OrderDetails7\""_s};
+    const QString missing = u"Invalid object name 'OrderDetails7'."_s;
+    const QList<QStringList> others{SchemaStatements::createOrderDetails(6), insertLine(6, u"1"_s, u"Print"_s, 1)};
+
+    QTest::newRow("never made: read") << others << QStringList{u"SELECT * FROM OrderDetails7"_s} << missing << -1;
+    QTest::newRow("never made: insert") << others << insertLine(7, u"1"_s, u"Print"_s, 1) << missing << -1;
+    QTest::newRow("never made: update") << others
+                                        << QStringList{u"UPDATE \"OrderDetails7\" SET Quantity = 2 WHERE Type = 1"_s}
+                                        << missing << -1;
+    QTest::newRow("never made: delete") << others << QStringList{u"DELETE FROM \"OrderDetails7\" WHERE Type = 1"_s}
+                                        << missing << -1;
+    QTest::newRow("never made: drop")
+        << others << drop7
+        << u"Cannot drop the table 'OrderDetails7', because it does not exist or you do not have permission."_s << -1;
+    QTest::newRow("made twice") << QList<QStringList>{create7} << create7
+                                << u"There is already an object named 'OrderDetails7' in the database."_s << 0;
+    QTest::newRow("made twice, other letter case")
+        << QList<QStringList>{create7} << SchemaStatements::createOrderDetails(7).replaceInStrings(u"OrderDetails"_s, u"orderdetails"_s)
+        << u"There is already an object named 'orderdetails7' in the database."_s << 0;
+    QTest::newRow("dropped: read") << QList<QStringList>{create7, insertLine(7, u"1"_s, u"Print"_s, 1), drop7}
+                                   << QStringList{u"SELECT * FROM OrderDetails7"_s} << missing << -1;
+    QTest::newRow("dropped: dropped again") << QList<QStringList>{create7, drop7} << drop7
+        << u"Cannot drop the table 'OrderDetails7', because it does not exist or you do not have permission."_s << -1;
+    QTest::newRow("dropped and made again starts empty")
+        << QList<QStringList>{create7, insertLine(7, u"1"_s, u"Print"_s, 1), drop7} << create7 << QString() << 0;
+    QTest::newRow("an empty table is no missing one") << QList<QStringList>{create7}
+                                                      << QStringList{u"DELETE FROM \"OrderDetails7\""_s} << QString() << 0;
+    QTest::newRow("another table's rows are not this one's")
+        << (others + QList<QStringList>{create7}) << QStringList{u"UPDATE \"OrderDetails7\" SET Quantity = 9"_s}
+        << QString() << 0;
+}
+
+void TestNumberedTables::aTableExistsFromCreateToDrop()
+{
+    QFETCH(const QList<QStringList>, before);
+    QFETCH(const QStringList, statement);
+    QFETCH(const QString, error);
+    QFETCH(const int, rows);
+
+    ServerTestDatabase db(m_server);
+    for (const QStringList &lines : before)
+        db.run(lines);
+    QCOMPARE(db.errorOf(statement), error);
+    if (rows >= 0)
+        QCOMPARE(db.rowCount(u"OrderDetails7"_s), rows);
+    // Order 6's line, where there is one, is untouched by anything done to order 7.
+    if (before.size() > 0 && before.first() == SchemaStatements::createOrderDetails(6)) {
+        const ResultSet lines = db.run({u"SELECT * FROM OrderDetails6"_s});
+        QCOMPARE(descriptionsOf(lines), QStringList{u"Print"_s});
+        QCOMPARE(lines.rows.first().value(columnIndex(lines, u"Quantity"_s)).toLongLong(), 1);
+    }
+}
+
+void TestNumberedTables::selectStarGivesTheDeclaredColumnsOfOneTable()
+{
+    ServerTestDatabase db(m_server);
+    db.run(SchemaStatements::createOrderDetails(1));
+    db.run(SchemaStatements::createOrderDetails(2));
+    db.run(insertLine(1, u"5"_s, u"Album"_s, 1));
+    db.run(insertLine(2, u"5"_s, u"Frame"_s, 3));
+    db.run(insertLine(1, u"3"_s, u"Print"_s, 2));
+    db.run(insertLine(1, u"4"_s, u"Canvas"_s, 4));
+    db.run({u"DELETE FROM \"OrderDetails1\" WHERE Type = 3"_s});
+    db.run({u"UPDATE \"OrderDetails1\""_s, u"SET Quantity = :Quantity"_s, u"WHERE Type = 5"_s},
+           {Parameter::integer(u"Quantity"_s, 7)});
+
+    const ResultSet lines = db.run({u"SELECT * FROM \"OrderDetails1\""_s});
+    QStringList names;
+    for (const QString &name : lines.columnNames)
+        names.append(name.toLower());
+    QStringList expected;
+    for (const QString &name : orderLineColumns)
+        expected.append(name.toLower());
+    QCOMPARE(names, expected);
+    QCOMPARE(lines.columnTypes.value(4).kind, ColumnType::Money);
+    QCOMPARE(lines.columnTypes.value(5).kind, ColumnType::Decimal);
+    QCOMPARE(lines.columnTypes.value(0).kind, ColumnType::Text);
+    QCOMPARE(descriptionsOf(lines), (QStringList{u"Album"_s, u"Canvas"_s}));
+    QCOMPARE(lines.rows.first().value(3).toLongLong(), 7);
+    QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails2"_s})), QStringList{u"Frame"_s});
+    // A qualified column and a condition on the table's own column.
+    const ResultSet qualified
+        = db.run({u"SELECT OrderDetails1.Description FROM OrderDetails1 WHERE OrderDetails1.Quantity > 5"_s});
+    QCOMPARE(descriptionsOf(qualified), QStringList{u"Album"_s});
+}
+
+void TestNumberedTables::aTableMadeInARolledBackUnitDoesNotExist()
+{
+    ServerTestDatabase db(m_server);
+    db.run(SchemaStatements::createOrderDetails(1));
+    db.run({u"BEGIN TRANSACTION"_s});
+    db.run(SchemaStatements::createOrderDetails(9));
+    db.run(insertLine(9, u"1"_s, u"Print"_s, 1));
+    db.run({u"DROP TABLE \"OrderDetails1\""_s});
+    QCOMPARE(db.rowCount(u"OrderDetails9"_s), 1);
+    db.run({u"ROLLBACK TRANSACTION"_s});
+
+    QCOMPARE(db.errorOf({u"SELECT * FROM OrderDetails9"_s}), u"Invalid object name 'OrderDetails9'."_s);
+    QCOMPARE(db.rowCount(u"OrderDetails1"_s), 0);
+    db.run(SchemaStatements::createOrderDetails(9));
+    QCOMPARE(db.rowCount(u"OrderDetails9"_s), 0);
+}
+
+void TestNumberedTables::identitiesCountPerTable()
+{
+    ServerTestDatabase db(m_server);
+    const auto create = [&](qint32 number) {
+        db.run({u"CREATE TABLE \"OrderDetails"_s + QString::number(number) + u"\" (ID INT IDENTITY(1,1) NOT NULL, "
+                                                                                 "Note NVARCHAR(255))"_s});
+    };
+    const auto add = [&](qint32 number, const QString &note) {
+        const QString table = u"OrderDetails"_s + QString::number(number);
+        db.run({u"INSERT INTO \""_s + table + u"\" (Note) VALUES (:Note)"_s}, {Parameter::wideString(u"Note"_s, note)});
+        return db.connection.lastIdentity(table);
+    };
+    create(3);
+    create(4);
+    QCOMPARE(add(3, u"a"_s), 1);
+    QCOMPARE(add(3, u"b"_s), 2);
+    QCOMPARE(add(4, u"c"_s), 1);
+    db.run({u"DELETE FROM \"OrderDetails3\" WHERE ID = 2"_s});
+    QCOMPARE(add(3, u"d"_s), 3);
+    QCOMPARE(add(4, u"e"_s), 2);
+}
+
+void TestNumberedTables::addingAnOrderLeavesTheSchemaAsItIs()
+{
+    SKIP_ON_POSTGRES();
+    ServerTestDatabase db(m_server);
+    db.run(SchemaStatements::createOrderDetails(1));
+    const int version = schemaVersion(db.fileName());
+    for (qint32 order = 2; order <= 20; ++order) {
+        db.run(SchemaStatements::createOrderDetails(order));
+        db.run(insertLine(order, u"1"_s, u"Print"_s, order));
+    }
+    db.run({u"DROP TABLE \"OrderDetails5\""_s});
+    QCOMPARE(schemaVersion(db.fileName()), version);
+    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s), QStringList{});
+    QCOMPARE(db.rowCount(u"OrderDetails20"_s), 1);
+}
+
+void TestNumberedTables::everyNumberGivesTheSameStatementText_data()
+{
+    QTest::addColumn<QString>("statement"); // %1 stands for the number
+
+    QTest::newRow("read") << u"SELECT * FROM \"OrderDetails%1\""_s;
+    QTest::newRow("read with a condition") << u"SELECT Description FROM OrderDetails%1 WHERE Type = 3"_s;
+    QTest::newRow("insert") << u"INSERT INTO \"OrderDetails%1\" (Type, Description, Unit, Quantity, Price, VAT, "
+                               "Discount, Comments) VALUES (:ItemType, :Description, :ItemUnit, :Quantity, :Price, "
+                               ":VAT, :Discount, :Comments)"_s;
+    QTest::newRow("update") << u"UPDATE \"OrderDetails%1\" SET Quantity = :Quantity WHERE Type = 5"_s;
+    QTest::newRow("delete") << u"DELETE FROM \"OrderDetails%1\" WHERE Type = 5"_s;
+    QTest::newRow("delete everything") << u"DELETE FROM \"OrderDetails%1\""_s;
+}
+
+void TestNumberedTables::everyNumberGivesTheSameStatementText()
+{
+    QFETCH(const QString, statement);
+    const auto lookup = [](const QString &table) {
+        TableSchema schema;
+        schema.name = table;
+        for (const QString &column : orderLineColumns)
+            schema.columns.append({column, ColumnType::fromDeclared(column == u"Quantity" ? u"INT"_s : u"NVARCHAR(255)"_s)});
+        schema.rowsTable = u"kv_rows_orderdetails"_s;
+        schema.number = table.mid(12).toLongLong();
+        return schema;
+    };
+    const TranslatedDml five = TranslateDml(ParseBatch(statement.arg(5)).first(), lookup);
+    const TranslatedDml nine = TranslateDml(ParseBatch(statement.arg(917)).first(), lookup);
+    QCOMPARE(nine.sql, five.sql);
+    QVERIFY2(!five.sql.contains(u"OrderDetails5"_s, Qt::CaseInsensitive), qPrintable(five.sql));
+    QVERIFY2(!five.sql.contains(u"5"_s), qPrintable(five.sql));
+    QStringList fiveLiterals;
+    QStringList nineLiterals;
+    for (const Binding &binding : five.bindings)
+        fiveLiterals.append(binding.literal);
+    for (const Binding &binding : nine.bindings)
+        nineLiterals.append(binding.literal);
+    QVERIFY(fiveLiterals.contains(u"5"_s));
+    QVERIFY(nineLiterals.contains(u"917"_s));
+}
+
+void TestNumberedTables::tablesOfAnEarlierVersionAreMovedOnFirstUse()
+{
+    SKIP_ON_POSTGRES();
+    ServerTestDatabase db(m_server);
+    for (qint32 order : {1, 2, 10})
+        makeRealLinesTable(m_server, db, order);
+    db.run(insertLine(1, u"1"_s, u"Print"_s, 1));
+    db.run(insertLine(1, u"2"_s, u"Album"_s, 2));
+    db.run(insertLine(10, u"2"_s, u"Frame"_s, 3));
+    // A table of the name but other columns (made by another tool) stays a
+    // table of its own.
+    m_server.database(db.fileName()).run(u"CREATE TABLE OrderDetails30 (Note TEXT)"_s);
+    db.run({u"INSERT INTO OrderDetails30 VALUES ('x')"_s});
+    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s),
+             (QStringList{u"OrderDetails1"_s, u"OrderDetails10"_s, u"OrderDetails2"_s, u"OrderDetails30"_s}));
+
+    ProgramSettings settings = settingsFor(db);
+    DatabaseHolder holder(settings, m_server);
+    {
+        DatabaseFrame frame(holder);
+        const QueryResult lines = frame.open({u"SELECT * FROM OrderDetails1"_s});
+        QCOMPARE(lines.rowCount(), 2);
+    }
+    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s), QStringList{u"OrderDetails30"_s});
+    QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails1"_s})), (QStringList{u"Print"_s, u"Album"_s}));
+    QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails10"_s})), QStringList{u"Frame"_s});
+    QCOMPARE(db.rowCount(u"OrderDetails2"_s), 0);
+    QCOMPARE(db.rowCount(u"OrderDetails30"_s), 1);
+    QCOMPARE(db.errorOf(SchemaStatements::createOrderDetails(2)),
+             u"There is already an object named 'OrderDetails2' in the database."_s);
+    // The moved tables are names now: a new order's table is one too.
+    const int version = schemaVersion(db.fileName());
+    db.run(SchemaStatements::createOrderDetails(11));
+    QCOMPARE(schemaVersion(db.fileName()), version);
+}
+
+void TestNumberedTables::aFailedMoveLeavesTheDatabaseAsItWas()
+{
+    SKIP_ON_POSTGRES();
+    ServerTestDatabase db(m_server);
+    for (qint32 order : {1, 2})
+        makeRealLinesTable(m_server, db, order);
+    db.run(insertLine(2, u"1"_s, u"Print"_s, 1));
+    // A table under the registry's name, made by some other tool: the move
+    // fails after it made the stored table.
+    m_server.database(db.fileName()).run(u"CREATE TABLE kv_tables_orderdetails (x INT)"_s);
+
+    ProgramSettings settings = settingsFor(db);
+    DatabaseHolder holder(settings, m_server);
+    QString message;
+    try {
+        DatabaseFrame frame(holder);
+        frame.open({u"SELECT * FROM OrderDetails2"_s});
+    } catch (const DatabaseError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.startsWith(u"The database \""_s + db.name + u"\" was made by an earlier version of the program"_s),
+             qPrintable(message));
+    QVERIFY2(message.contains(u"Nothing in the database was changed."_s), qPrintable(message));
+    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s), (QStringList{u"OrderDetails1"_s, u"OrderDetails2"_s}));
+    QCOMPARE(sqliteTablesLike(db.fileName(), u"kv%"_s), QStringList{u"kv_tables_orderdetails"_s});
+    QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails2"_s})), QStringList{u"Print"_s});
+}
+
+KALVORA_TEST_GUILESS_MAIN(TestNumberedTables)
+#include "tst_NumberedTables.moc"
