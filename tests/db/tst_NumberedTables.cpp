@@ -8,6 +8,7 @@
 #include "db/server/CreateTableTranslator.h"
 #include "db/server/DmlTranslator.h"
 #include "db/server/SqliteDatabase.h"
+#include "db/postgres/PostgresStatements.h"
 
 #include <sqlite3.h>
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
 
 private:
     ProgramSettings settingsFor(const ServerTestDatabase &db) const;
+    EmbeddedServer &embeddedServer();
 
     ServerUnderTest m_server;
 };
@@ -60,41 +62,90 @@ QStringList descriptionsOf(const ResultSet &rows)
     return texts;
 }
 
-// A database file as the earlier version of the server left it: every
-// order's lines table a real SQLite table, made with the text that version
-// wrote for the program's CREATE TABLE.
-void makeRealLinesTable(EmbeddedServer &server, const ServerTestDatabase &db, qint32 order)
+// Statements sent past the program's server, straight to the database
+// underneath (SQLite or PostgreSQL), as the earlier version of the server
+// sent them.
+#ifdef KALVORA_TEST_ON_POSTGRES
+bool runRaw(ServerUnderTest &server, const ServerTestDatabase &db, const QString &sql)
 {
-    const QList<SqlStatement> create = ParseBatch(SchemaStatements::createOrderDetails(order).join(u"\r\n"_s));
-    server.database(db.fileName()).run(TranslateCreateTable(create.first()).sql);
+    const PostgresTestServer::SqlResult result = server.runSql(sql, db.name.toLower());
+    if (!result.ok)
+        qWarning() << result.errorOutput;
+    return result.ok;
 }
 
-QStringList sqliteTablesLike(const QString &file, const QString &pattern)
+QString realCreateText(const SqlStatement &create)
 {
-    sqlite3 *handle = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    QStringList names;
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = "SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE '" + pattern.toUtf8()
-        + "' ORDER BY name";
-    sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
+    return PostgresStatements::createTable(ParseCreateTable(create));
+}
+
+QStringList rawList(ServerUnderTest &server, const ServerTestDatabase &db, const QString &sql)
+{
+    const PostgresTestServer::SqlResult result = server.runSql(sql, db.name.toLower());
+    return result.output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList tablesLike(ServerUnderTest &server, const ServerTestDatabase &db, const QString &pattern)
+{
+    QStringList names = rawList(server, db, u"SELECT relname FROM pg_class WHERE relkind = 'r' AND relname LIKE '"_s
+                                                + pattern.toLower() + u"'"_s);
+    names.sort();
     return names;
 }
 
-int schemaVersion(const QString &file)
+// Changes with every table made or dropped.
+QString schemaState(ServerUnderTest &server, const ServerTestDatabase &db)
+{
+    return rawList(server, db, u"SELECT count(*) || ' ' || max(oid::text::bigint) FROM pg_class"_s).join(u' ');
+}
+#else
+bool runRaw(ServerUnderTest &server, const ServerTestDatabase &db, const QString &sql)
+{
+    server.database(db.fileName()).run(sql);
+    return true;
+}
+
+QString realCreateText(const SqlStatement &create)
+{
+    return TranslateCreateTable(create).sql;
+}
+
+QStringList rawList(const QString &file, const QString &sql)
 {
     sqlite3 *handle = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    QStringList values;
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &statement, nullptr);
-    const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
     sqlite3_finalize(statement);
     sqlite3_close(handle);
-    return version;
+    return values;
+}
+
+QStringList tablesLike(ServerUnderTest &, const ServerTestDatabase &db, const QString &pattern)
+{
+    QStringList names
+        = rawList(db.fileName(), u"SELECT lower(name) FROM sqlite_schema WHERE type = 'table' AND name LIKE '"_s + pattern + u"'"_s);
+    names.sort();
+    return names;
+}
+
+// Changes with every change of the schema.
+QString schemaState(ServerUnderTest &, const ServerTestDatabase &db)
+{
+    return rawList(db.fileName(), u"PRAGMA schema_version"_s).join(u' ');
+}
+#endif
+
+// A database as the earlier version of the server left it: every order's
+// lines table a real table, made with the text that version wrote for the
+// program's CREATE TABLE.
+bool makeRealLinesTable(ServerUnderTest &server, const ServerTestDatabase &db, qint32 order)
+{
+    const QList<SqlStatement> create = ParseBatch(SchemaStatements::createOrderDetails(order).join(u"\r\n"_s));
+    return runRaw(server, db, realCreateText(create.first()));
 }
 
 } // namespace
@@ -103,6 +154,15 @@ void TestNumberedTables::initTestCase()
 {
     QString error;
     QVERIFY2(StartServerUnderTest(m_server, error), qPrintable(error));
+}
+
+EmbeddedServer &TestNumberedTables::embeddedServer()
+{
+#ifdef KALVORA_TEST_ON_POSTGRES
+    return EmbeddedServer::shared();
+#else
+    return m_server;
+#endif
 }
 
 ProgramSettings TestNumberedTables::settingsFor(const ServerTestDatabase &db) const
@@ -248,17 +308,16 @@ void TestNumberedTables::identitiesCountPerTable()
 
 void TestNumberedTables::addingAnOrderLeavesTheSchemaAsItIs()
 {
-    SKIP_ON_POSTGRES();
     ServerTestDatabase db(m_server);
     db.run(SchemaStatements::createOrderDetails(1));
-    const int version = schemaVersion(db.fileName());
+    const QString state = schemaState(m_server, db);
     for (qint32 order = 2; order <= 20; ++order) {
         db.run(SchemaStatements::createOrderDetails(order));
         db.run(insertLine(order, u"1"_s, u"Print"_s, order));
     }
     db.run({u"DROP TABLE \"OrderDetails5\""_s});
-    QCOMPARE(schemaVersion(db.fileName()), version);
-    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s), QStringList{});
+    QCOMPARE(schemaState(m_server, db), state);
+    QCOMPARE(tablesLike(m_server, db, u"OrderDetails%"_s), QStringList{});
     QCOMPARE(db.rowCount(u"OrderDetails20"_s), 1);
 }
 
@@ -305,28 +364,27 @@ void TestNumberedTables::everyNumberGivesTheSameStatementText()
 
 void TestNumberedTables::tablesOfAnEarlierVersionAreMovedOnFirstUse()
 {
-    SKIP_ON_POSTGRES();
     ServerTestDatabase db(m_server);
     for (qint32 order : {1, 2, 10})
-        makeRealLinesTable(m_server, db, order);
+        QVERIFY(makeRealLinesTable(m_server, db, order));
     db.run(insertLine(1, u"1"_s, u"Print"_s, 1));
     db.run(insertLine(1, u"2"_s, u"Album"_s, 2));
     db.run(insertLine(10, u"2"_s, u"Frame"_s, 3));
     // A table of the name but other columns (made by another tool) stays a
     // table of its own.
-    m_server.database(db.fileName()).run(u"CREATE TABLE OrderDetails30 (Note TEXT)"_s);
+    QVERIFY(runRaw(m_server, db, u"CREATE TABLE OrderDetails30 (Note TEXT)"_s));
     db.run({u"INSERT INTO OrderDetails30 VALUES ('x')"_s});
-    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s),
-             (QStringList{u"OrderDetails1"_s, u"OrderDetails10"_s, u"OrderDetails2"_s, u"OrderDetails30"_s}));
+    QCOMPARE(tablesLike(m_server, db, u"OrderDetails%"_s),
+             (QStringList{u"orderdetails1"_s, u"orderdetails10"_s, u"orderdetails2"_s, u"orderdetails30"_s}));
 
     ProgramSettings settings = settingsFor(db);
-    DatabaseHolder holder(settings, m_server);
+    DatabaseHolder holder(settings, embeddedServer());
     {
         DatabaseFrame frame(holder);
         const QueryResult lines = frame.open({u"SELECT * FROM OrderDetails1"_s});
         QCOMPARE(lines.rowCount(), 2);
     }
-    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s), QStringList{u"OrderDetails30"_s});
+    QCOMPARE(tablesLike(m_server, db, u"OrderDetails%"_s), QStringList{u"orderdetails30"_s});
     QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails1"_s})), (QStringList{u"Print"_s, u"Album"_s}));
     QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails10"_s})), QStringList{u"Frame"_s});
     QCOMPARE(db.rowCount(u"OrderDetails2"_s), 0);
@@ -334,24 +392,23 @@ void TestNumberedTables::tablesOfAnEarlierVersionAreMovedOnFirstUse()
     QCOMPARE(db.errorOf(SchemaStatements::createOrderDetails(2)),
              u"There is already an object named 'OrderDetails2' in the database."_s);
     // The moved tables are names now: a new order's table is one too.
-    const int version = schemaVersion(db.fileName());
+    const QString state = schemaState(m_server, db);
     db.run(SchemaStatements::createOrderDetails(11));
-    QCOMPARE(schemaVersion(db.fileName()), version);
+    QCOMPARE(schemaState(m_server, db), state);
 }
 
 void TestNumberedTables::aFailedMoveLeavesTheDatabaseAsItWas()
 {
-    SKIP_ON_POSTGRES();
     ServerTestDatabase db(m_server);
     for (qint32 order : {1, 2})
-        makeRealLinesTable(m_server, db, order);
+        QVERIFY(makeRealLinesTable(m_server, db, order));
     db.run(insertLine(2, u"1"_s, u"Print"_s, 1));
     // A table under the registry's name, made by some other tool: the move
     // fails after it made the stored table.
-    m_server.database(db.fileName()).run(u"CREATE TABLE kv_tables_orderdetails (x INT)"_s);
+    QVERIFY(runRaw(m_server, db, u"CREATE TABLE kv_tables_orderdetails (x INT)"_s));
 
     ProgramSettings settings = settingsFor(db);
-    DatabaseHolder holder(settings, m_server);
+    DatabaseHolder holder(settings, embeddedServer());
     QString message;
     try {
         DatabaseFrame frame(holder);
@@ -362,8 +419,8 @@ void TestNumberedTables::aFailedMoveLeavesTheDatabaseAsItWas()
     QVERIFY2(message.startsWith(u"The database \""_s + db.name + u"\" was made by an earlier version of the program"_s),
              qPrintable(message));
     QVERIFY2(message.contains(u"Nothing in the database was changed."_s), qPrintable(message));
-    QCOMPARE(sqliteTablesLike(db.fileName(), u"OrderDetails%"_s), (QStringList{u"OrderDetails1"_s, u"OrderDetails2"_s}));
-    QCOMPARE(sqliteTablesLike(db.fileName(), u"kv%"_s), QStringList{u"kv_tables_orderdetails"_s});
+    QCOMPARE(tablesLike(m_server, db, u"OrderDetails%"_s), (QStringList{u"orderdetails1"_s, u"orderdetails2"_s}));
+    QCOMPARE(tablesLike(m_server, db, u"kv%"_s), QStringList{u"kv_tables_orderdetails"_s});
     QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails2"_s})), QStringList{u"Print"_s});
 }
 

@@ -5,6 +5,7 @@
 #include "PostgresPool.h"
 #include "db/server/BatchParser.h"
 #include "db/server/BoundValues.h"
+#include "db/server/CreateTableTranslator.h"
 #include "db/server/DatabaseConnection.h"
 #include "db/server/DmlTranslator.h"
 #include "db/server/ServerErrors.h"
@@ -85,7 +86,21 @@ private:
     FailedStatement failedStatement(const StatementContext &context, const QStringList &tables,
                                     const SqlTokens &tokens);
 
+    // A table's columns; a numbered table's are its stored table's (see
+    // NumberedTables.h).
     TableSchema schemaOf(const QString &table);
+    TableSchema realSchemaOf(const QString &table);
+
+    // The numbered tables (see NumberedTables.h).
+    bool isRealNumberedTable(const QString &table);
+    bool isNumberedTableMade(const QString &table);
+    void checkNumberedTablesMade(const QStringList &tables);
+    // False when the definition is to be a real table.
+    bool createNumberedTable(const TableDefinition &table, const SqlStatement &statement);
+    void createNumberedStorage(const QString &stem, const QList<ColumnDefinition> &columns,
+                               const DescribeFailure &describe);
+    Result runWithTexts(const QString &sql, const QStringList &values, const DescribeFailure &describe);
+    qint64 moveRealNumberedTables();
     QString indexComment(const QString &index);
     void readRows(const pg_result *result, ResultSet &rows) const;
 

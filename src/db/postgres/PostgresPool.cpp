@@ -146,6 +146,7 @@ void PostgresPool::closeIdle(const PostgresTarget &target, const QString &databa
         closing = std::move(m_idle[key]);
         m_idle.erase(key);
         m_schemas.remove(key);
+        m_realNumberedTables.remove(key);
         m_prepared.remove(key);
     }
 }
@@ -157,6 +158,7 @@ void PostgresPool::closeAll()
     closing.swap(m_idle);
     m_schemas.clear();
     m_prepared.clear();
+    m_realNumberedTables.clear();
 }
 
 std::optional<TableSchema> PostgresPool::cachedSchema(const PostgresTarget &target, const QString &database,
@@ -183,6 +185,29 @@ void PostgresPool::forgetSchema(const PostgresTarget &target, const QString &dat
 {
     QMutexLocker lock(&m_mutex);
     m_schemas[keyOf(target, database)].remove(table);
+}
+
+std::optional<QSet<QString>> PostgresPool::realNumberedTables(const PostgresTarget &target,
+                                                             const QString &database) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_realNumberedTables.constFind(keyOf(target, database));
+    if (found == m_realNumberedTables.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PostgresPool::setRealNumberedTables(const PostgresTarget &target, const QString &database,
+                                         const QSet<QString> &tables)
+{
+    QMutexLocker lock(&m_mutex);
+    m_realNumberedTables.insert(keyOf(target, database), tables);
+}
+
+void PostgresPool::forgetRealNumberedTables(const PostgresTarget &target, const QString &database)
+{
+    QMutexLocker lock(&m_mutex);
+    m_realNumberedTables.remove(keyOf(target, database));
 }
 
 bool PostgresPool::markPrepared(const PostgresTarget &target, const QString &database)

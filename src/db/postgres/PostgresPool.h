@@ -54,6 +54,12 @@ public:
                      const TableSchema &schema);
     void forgetSchema(const PostgresTarget &target, const QString &database, const QString &table);
 
+    // The real tables of numbered names (see NumberedTables.h) in a
+    // database, in lower case, as last read; nullopt when not read.
+    std::optional<QSet<QString>> realNumberedTables(const PostgresTarget &target, const QString &database) const;
+    void setRealNumberedTables(const PostgresTarget &target, const QString &database, const QSet<QString> &tables);
+    void forgetRealNumberedTables(const PostgresTarget &target, const QString &database);
+
     // Whether the program's collation and functions were found in the
     // database during this run; marks it so.
     bool markPrepared(const PostgresTarget &target, const QString &database);
@@ -72,6 +78,7 @@ private:
     std::map<QString, std::vector<Idle>> m_idle;
     QHash<QString, QHash<QString, TableSchema>> m_schemas;
     QSet<QString> m_prepared;
+    QHash<QString, QSet<QString>> m_realNumberedTables;
 };
 
 // libpq's message of a failed connection in SQL Server's words where it has
