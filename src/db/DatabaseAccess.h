@@ -69,7 +69,7 @@ public:
     void openConnection();
     // In the database of the last statement: see
     // DatabaseConnection::moveNumberedTablesTogether.
-    qint64 moveNumberedTablesTogether();
+    qint64 moveNumberedTablesTogether(const QString &model);
     void closeStatement() { m_statementActive = false; }
     void closeConnection() { m_connection->close(); }
     void close();

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "DatabaseAccess.h"
+#include "SchemaStatements.h"
 
 #include <QMutex>
 #include <QSet>
@@ -111,7 +112,7 @@ void moveOrderLinesTogether(DatabaseHolder &holder, const QString &databaseName)
 {
     try {
         execute(holder, databaseName, {});
-        holder.moveNumberedTablesTogether();
+        holder.moveNumberedTablesTogether(SchemaStatements::createOrderDetails(0).join(u"\r\n"_s));
     } catch (const DatabaseError &error) {
         holder.close();
         throw DatabaseError(u"The database \""_s + databaseName

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <QProcess>
+
 using namespace Qt::Literals::StringLiterals;
 
 // The lines table of each order ("OrderDetails" and its number) behaves as
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void everyNumberGivesTheSameStatementText();
     void tablesOfAnEarlierVersionAreMovedOnFirstUse();
     void aFailedMoveLeavesTheDatabaseAsItWas();
+    void aMoveKilledHalfwayLosesNothing();
 
 private:
     ProgramSettings settingsFor(const ServerTestDatabase &db) const;
@@ -422,6 +425,56 @@ void TestNumberedTables::aFailedMoveLeavesTheDatabaseAsItWas()
     QCOMPARE(tablesLike(m_server, db, u"OrderDetails%"_s), (QStringList{u"orderdetails1"_s, u"orderdetails2"_s}));
     QCOMPARE(tablesLike(m_server, db, u"kv%"_s), QStringList{u"kv_tables_orderdetails"_s});
     QCOMPARE(descriptionsOf(db.run({u"SELECT * FROM OrderDetails2"_s})), QStringList{u"Print"_s});
+}
+
+void TestNumberedTables::aMoveKilledHalfwayLosesNothing()
+{
+    constexpr qint32 orders = 1500;
+    ServerTestDatabase db(m_server);
+    QVERIFY(makeRealLinesTable(m_server, db, 1));
+    db.run(insertLine(1, u"1"_s, u"Print"_s, 1));
+    db.run(insertLine(1, u"2"_s, u"Album"_s, 2));
+    QString script;
+    for (qint32 order = 2; order <= orders; ++order) {
+        const QList<SqlStatement> create
+            = ParseBatch(SchemaStatements::createOrderDetails(order).join(u"\r\n"_s));
+        script += realCreateText(create.first()) + u";\n"_s;
+        script += u"INSERT INTO orderdetails"_s + QString::number(order) + u" SELECT * FROM orderdetails1;\n"_s;
+    }
+    QVERIFY(runRaw(m_server, db, u"BEGIN;\n"_s + script + u"COMMIT;"_s));
+    CloseIdleConnections(m_server);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + u"/numbered_tables_child"_s,
+                {ConnectionStringOf(m_server), db.name});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(30000));
+    QCOMPARE(child.readLine(), QByteArray("moving\n"));
+    QTest::qWait(200);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    const QByteArray said = child.readAll();
+    QVERIFY2(!said.contains("done"), "The move ended before the kill: the fixture is too small to show it.");
+
+    // Whatever the kill cut short, every table has its rows.
+    const auto everyTableIsWhole = [&] {
+        for (qint32 order = 1; order <= orders; ++order) {
+            const ResultSet lines = db.run({u"SELECT * FROM OrderDetails"_s + QString::number(order)});
+            if (descriptionsOf(lines) != QStringList{u"Print"_s, u"Album"_s})
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(everyTableIsWhole());
+
+    ProgramSettings settings = settingsFor(db);
+    DatabaseHolder holder(settings, embeddedServer());
+    {
+        DatabaseFrame frame(holder);
+        frame.open({u"SELECT * FROM OrderDetails1"_s});
+    }
+    QCOMPARE(tablesLike(m_server, db, u"OrderDetails%"_s), QStringList{});
+    QVERIFY(everyTableIsWhole());
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestNumberedTables)

@@ -365,8 +365,22 @@ void PostgresConnection::runDml(const SqlStatement &statement)
     QString sql = translated.sql;
     if (translated.insertsIdentity)
         sql += u" RETURNING "_s + PostgresStatements::name(translated.identityColumn);
-    const Result rows = run(sql, texts, types, formats,
-                            [&] { return failedStatement(context, translated.tables, statement.tokens); });
+    Result rows;
+    try {
+        rows = run(sql, texts, types, formats,
+                   [&] { return failedStatement(context, translated.tables, statement.tokens); });
+    } catch (const DatabaseError &error) {
+        // The stored table went with a unit of work of another connection
+        // that was rolled back: the table named is missing.
+        if (!numbered)
+            throw;
+        const NumberedTables::NumberedName name = NumberedTables::parse(translated.numberedTables.first());
+        const QString rowsTable = NumberedTables::rowsTable(name.stem);
+        if (error.message().compare(NumberedTables::missingTableMessage(rowsTable), Qt::CaseInsensitive) != 0)
+            throw;
+        m_pool.forgetSchema(m_target, pgDatabase(), rowsTable);
+        throw DatabaseError(NumberedTables::missingTableMessage(translated.numberedTables.first()));
+    }
     if (numbered && translated.verb != u"INSERT") {
         const bool none = PQresultStatus(rows.get()) == PGRES_TUPLES_OK ? PQntuples(rows.get()) == 0
                                                                          : QByteArray(PQcmdTuples(rows.get())) == "0";
@@ -694,6 +708,8 @@ void PostgresConnection::createNumberedStorage(const QString &stem, const QList<
               describe);
     m_pool.forgetSchema(m_target, pgDatabase(), rows.tableName);
     m_pool.forgetSchema(m_target, pgDatabase(), registry.tableName);
+    if (m_transactionCount > 0)
+        m_alteredInTransaction += QStringList{rows.tableName, registry.tableName};
 }
 
 TableSchema PostgresConnection::realSchemaOf(const QString &table)
@@ -741,108 +757,124 @@ QString PostgresConnection::indexComment(const QString &index)
     return QString::fromUtf8(PQgetvalue(rows.get(), 0, 0));
 }
 
-qint64 PostgresConnection::moveNumberedTablesTogether()
+namespace {
+
+// A unit of work of PostgreSQL locks each table it drops until it ends, and
+// a server with the default settings has room for about 6,400 such locks in
+// all: the tables move in units of this many, each all or nothing.
+constexpr int TablesMovedPerUnit = 2000;
+
+} // namespace
+
+qint64 PostgresConnection::moveNumberedTablesTogether(const QString &model)
 {
     if (!m_open)
         throw DatabaseError(u"The connection is not open."_s);
+    const QList<SqlStatement> statements = ParseBatch(model);
+    if (statements.size() != 1 || statements.first().kind != SqlStatement::CreateTable)
+        throw DatabaseError(u"The model of the tables to move is no CREATE TABLE."_s);
+    const TableDefinition definition = ParseCreateTable(statements.first());
     if (!inUserDatabase())
         return 0;
     if (m_transactionCount > 0)
         throw DatabaseError(u"The tables of an earlier version are not moved inside a transaction."_s);
-    const Result begun = runPlain(session(), u"BEGIN"_s);
-    if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
-        fail(m_session.get(), begun.get(), [this] { return failedStatement({u"BEGIN"_s, {}, m_databaseName, {}}, {}, {}); });
-    // Inside the unit every statement runs as it would in a transaction.
-    m_transactionCount = 1;
-    qint64 moved = 0;
-    try {
-        moved = moveRealNumberedTables();
-    } catch (const DatabaseError &) {
+    qint64 total = 0;
+    for (;;) {
+        const Result begun = runPlain(session(), u"BEGIN"_s);
+        if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
+            fail(m_session.get(), begun.get(),
+                 [this] { return failedStatement({u"BEGIN"_s, {}, m_databaseName, {}}, {}, {}); });
+        // Inside the unit every statement runs as it would in a transaction.
+        m_transactionCount = 1;
+        qint64 moved = 0;
+        try {
+            moved = moveRealNumberedTables(definition);
+        } catch (const DatabaseError &) {
+            m_transactionCount = 0;
+            if (m_session)
+                runPlain(m_session.get(), u"ROLLBACK"_s);
+            m_pool.closeIdle(m_target, pgDatabase());
+            releaseSessionUnlessInTransaction();
+            throw;
+        }
         m_transactionCount = 0;
-        if (m_session)
-            runPlain(m_session.get(), u"ROLLBACK"_s);
-        m_pool.closeIdle(m_target, pgDatabase());
-        releaseSessionUnlessInTransaction();
-        throw;
-    }
-    m_transactionCount = 0;
-    const Result committed = runPlain(m_session.get(), u"COMMIT"_s);
-    const bool ok = committed && PQresultStatus(committed.get()) == PGRES_COMMAND_OK;
-    m_pool.forgetRealNumberedTables(m_target, pgDatabase());
-    if (!ok) {
-        const PostgresFailure failure = ReadFailure(committed.get(), m_session.get());
-        m_session.reset();
-        throw DatabaseError(ServerMessage(failure, failedStatement({u"COMMIT"_s, {}, m_databaseName, {}}, {}, {})));
+        const Result committed = runPlain(m_session.get(), u"COMMIT"_s);
+        const bool ok = committed && PQresultStatus(committed.get()) == PGRES_COMMAND_OK;
+        m_pool.forgetRealNumberedTables(m_target, pgDatabase());
+        if (!ok) {
+            const PostgresFailure failure = ReadFailure(committed.get(), m_session.get());
+            m_session.reset();
+            m_pool.closeIdle(m_target, pgDatabase());
+            throw DatabaseError(
+                ServerMessage(failure, failedStatement({u"COMMIT"_s, {}, m_databaseName, {}}, {}, {})));
+        }
+        total += moved;
+        if (moved < TablesMovedPerUnit)
+            break;
     }
     releaseSessionUnlessInTransaction();
-    return moved;
+    return total;
 }
 
-qint64 PostgresConnection::moveRealNumberedTables()
+qint64 PostgresConnection::moveRealNumberedTables(const TableDefinition &model)
 {
+    const NumberedTables::NumberedName modelName = NumberedTables::parse(model.tableName);
+    if (!modelName.isNumbered() || !NumberedTables::isPlainDefinition(model))
+        throw DatabaseError(u"The table '"_s + model.tableName + u"' is no table kept with others of its kind."_s);
+    const QString stem = modelName.stem;
+    const QString rows = NumberedTables::rowsTable(stem);
+    const auto describe = [&] { return failedStatement({u"INSERT"_s, rows, m_databaseName, {}}, {}, {}); };
     m_pool.forgetRealNumberedTables(m_target, pgDatabase());
+    TableSchema stored = realSchemaOf(rows);
+    if (!stored.exists()) {
+        createNumberedStorage(stem, model.columns, describe);
+        stored = realSchemaOf(rows);
+    }
+    const QList<TableColumn> storedColumns = NumberedTables::visibleColumns(stored.columns);
+    const QString registry = PostgresStatements::name(NumberedTables::registryTable(stem));
+    const QString numberColumn = PostgresStatements::name(NumberedTables::RegistryNumberColumn);
+    // Tables without indexes (a key or UNIQUE would have one) and not moved yet.
+    const Result list = runWithTexts(
+        u"SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
+        "AND c.relnamespace = to_regnamespace(current_schema()) AND c.relname ~ $1 "
+        "AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid) ORDER BY c.relname"_s,
+        {u"^"_s + stem.toLower() + u"(0|[1-9][0-9]{0,8})$"_s}, describe);
     qint64 moved = 0;
-    for (const QString &stem : NumberedTables::stems()) {
-        const QString rows = NumberedTables::rowsTable(stem);
-        const auto describe = [&] { return failedStatement({u"INSERT"_s, rows, m_databaseName, {}}, {}, {}); };
-        const Result list = runWithTexts(
-            u"SELECT c.relname, (SELECT count(*) FROM pg_index i WHERE i.indrelid = c.oid) FROM pg_class c "
-            "WHERE c.relkind = 'r' AND c.relnamespace = to_regnamespace(current_schema()) AND c.relname ~ $1 "
-            "ORDER BY c.relname"_s,
-            {u"^"_s + stem.toLower() + u"[0-9]+$"_s}, describe);
-        for (int r = 0; r < PQntuples(list.get()); ++r) {
-            const QString table = QString::fromUtf8(PQgetvalue(list.get(), r, 0));
-            const NumberedTables::NumberedName name = NumberedTables::parse(table);
-            if (!name.isNumbered() || QByteArray(PQgetvalue(list.get(), r, 1)) != "0")
-                continue;
-            const TableSchema schema = realSchemaOf(table);
-            QList<ColumnDefinition> columns;
-            bool plain = schema.exists();
-            for (const TableColumn &column : schema.columns) {
-                plain = plain && !column.type.identity && !NumberedTables::isHiddenColumn(column.name);
-                ColumnDefinition definition;
-                definition.name = column.name;
-                definition.type = column.type;
-                definition.notNull = column.notNull;
-                columns.append(definition);
-            }
-            if (!plain)
-                continue;
-            const TableSchema stored = realSchemaOf(rows);
-            if (!stored.exists()) {
-                createNumberedStorage(stem, columns, describe);
-            } else if (!NumberedTables::sameColumns(NumberedTables::visibleColumns(schema.columns),
-                                                    NumberedTables::visibleColumns(stored.columns))) {
-                continue;
-            }
-            const QString number = QString::number(name.number);
-            const QString registry = PostgresStatements::name(NumberedTables::registryTable(stem));
-            const QString numberColumn = PostgresStatements::name(NumberedTables::RegistryNumberColumn);
-            if (PQntuples(runWithTexts(u"SELECT 1 FROM "_s + registry + u" WHERE "_s + numberColumn + u" = $1"_s,
-                                       {number}, describe)
-                              .get())
-                > 0)
-                continue;
-            QStringList names;
-            for (const ColumnDefinition &column : std::as_const(columns))
-                names.append(PostgresStatements::name(column.name));
-            const QString real = PostgresStatements::name(table);
-            const qint64 before
-                = QByteArray(PQgetvalue(runWithTexts(u"SELECT count(*) FROM "_s + real, {}, describe).get(), 0, 0)).toLongLong();
-            const Result copied = runWithTexts(u"INSERT INTO "_s + PostgresStatements::name(rows) + u" ("_s
-                                                   + PostgresStatements::name(NumberedTables::NumberColumn) + u", "_s
-                                                   + names.join(u", "_s) + u") SELECT $1::integer, "_s
-                                                   + names.join(u", "_s) + u" FROM "_s + real + u" ORDER BY ctid"_s,
-                                               {number}, describe);
-            const qint64 count = QByteArray(PQcmdTuples(copied.get())).toLongLong();
-            if (count != before)
-                throw DatabaseError(u"The rows of the table '"_s + table + u"' could not all be moved: "_s
-                                    + QString::number(before) + u" rows, "_s + QString::number(count) + u" moved."_s);
-            runWithTexts(u"INSERT INTO "_s + registry + u" ("_s + numberColumn + u") VALUES ($1)"_s, {number}, describe);
-            runWithTexts(u"DROP TABLE "_s + real, {}, describe);
-            m_pool.forgetSchema(m_target, pgDatabase(), table);
-            ++moved;
-        }
+    for (int r = 0; r < PQntuples(list.get()) && moved < TablesMovedPerUnit; ++r) {
+        const QString table = QString::fromUtf8(PQgetvalue(list.get(), r, 0));
+        const NumberedTables::NumberedName name = NumberedTables::parse(table);
+        const TableSchema schema = realSchemaOf(table);
+        bool plain = name.isNumbered() && schema.exists();
+        for (const TableColumn &column : schema.columns)
+            plain = plain && !column.type.identity && !NumberedTables::isHiddenColumn(column.name);
+        if (!plain || !NumberedTables::sameColumns(schema.columns, storedColumns))
+            continue;
+        const QString number = QString::number(name.number);
+        if (PQntuples(runWithTexts(u"SELECT 1 FROM "_s + registry + u" WHERE "_s + numberColumn + u" = $1"_s, {number},
+                                   describe)
+                          .get())
+            > 0)
+            continue;
+        QStringList names;
+        for (const TableColumn &column : schema.columns)
+            names.append(PostgresStatements::name(column.name));
+        const QString real = PostgresStatements::name(table);
+        const qint64 before
+            = QByteArray(PQgetvalue(runWithTexts(u"SELECT count(*) FROM "_s + real, {}, describe).get(), 0, 0))
+                  .toLongLong();
+        const Result copied = runWithTexts(u"INSERT INTO "_s + PostgresStatements::name(rows) + u" ("_s
+                                               + PostgresStatements::name(NumberedTables::NumberColumn) + u", "_s
+                                               + names.join(u", "_s) + u") SELECT $1::integer, "_s
+                                               + names.join(u", "_s) + u" FROM "_s + real + u" ORDER BY ctid"_s,
+                                           {number}, describe);
+        const qint64 count = QByteArray(PQcmdTuples(copied.get())).toLongLong();
+        if (count != before)
+            throw DatabaseError(u"The rows of the table '"_s + table + u"' could not all be moved: "_s
+                                + QString::number(before) + u" rows, "_s + QString::number(count) + u" moved."_s);
+        runWithTexts(u"INSERT INTO "_s + registry + u" ("_s + numberColumn + u") VALUES ($1)"_s, {number}, describe);
+        runWithTexts(u"DROP TABLE "_s + real, {}, describe);
+        m_pool.forgetSchema(m_target, pgDatabase(), table);
+        ++moved;
     }
     return moved;
 }

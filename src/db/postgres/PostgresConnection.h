@@ -44,7 +44,7 @@ public:
     qint64 lastIdentity() const override { return m_lastIdentity; }
     QString currentDatabase() const override { return m_databaseName; }
     int transactionCount() const override { return m_transactionCount; }
-    qint64 moveNumberedTablesTogether() override;
+    qint64 moveNumberedTablesTogether(const QString &model) override;
 
 private:
     struct ResultDeleter {
@@ -100,7 +100,7 @@ private:
     void createNumberedStorage(const QString &stem, const QList<ColumnDefinition> &columns,
                                const DescribeFailure &describe);
     Result runWithTexts(const QString &sql, const QStringList &values, const DescribeFailure &describe);
-    qint64 moveRealNumberedTables();
+    qint64 moveRealNumberedTables(const TableDefinition &model);
     QString indexComment(const QString &index);
     void readRows(const pg_result *result, ResultSet &rows) const;
 

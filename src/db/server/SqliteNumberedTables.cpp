@@ -148,56 +148,60 @@ void checkMade(SqliteDatabase &database, const QStringList &tables)
     }
 }
 
-qint64 moveRealTables(SqliteDatabase &database, const QString &databaseName)
+qint64 moveRealTables(SqliteDatabase &database, const QString &databaseName, const TableDefinition &model)
 {
+    const NumberedTables::NumberedName modelName = NumberedTables::parse(model.tableName);
+    if (!modelName.isNumbered() || !NumberedTables::isPlainDefinition(model))
+        throw DatabaseError(u"The table '"_s + model.tableName + u"' is no table kept with others of its kind."_s);
+    const QString stem = modelName.stem;
+    const QString rows = NumberedTables::rowsTable(stem);
+    const StatementContext storageContext{u"CREATE"_s, rows, databaseName, {}};
+    TableSchema stored = ReadTableSchema(database, rows);
+    if (!stored.exists()) {
+        createStorage(database, stem, model.columns, storageContext);
+        stored = ReadTableSchema(database, rows);
+    }
+    const QList<TableColumn> storedColumns = NumberedTables::visibleColumns(stored.columns);
+    QStringList tables;
+    {
+        SqliteStatement list;
+        if (list.prepare(database.handle(), u"SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE ?1 "
+                                            "ORDER BY name"_s)
+                != SQLITE_OK
+            || list.bind(1, QString(stem + u'%')) != SQLITE_OK)
+            fail(database, {u"SELECT"_s, {}, databaseName, {}});
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            tables.append(list.columnValue(0).toString());
+    }
     qint64 moved = 0;
-    for (const QString &stem : NumberedTables::stems()) {
-        QStringList tables;
-        {
-            SqliteStatement list;
-            if (list.prepare(database.handle(), u"SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE ?1 "
-                                                "ORDER BY name"_s)
-                    != SQLITE_OK
-                || list.bind(1, QString(stem + u'%')) != SQLITE_OK)
-                fail(database, {u"SELECT"_s, {}, databaseName, {}});
-            while (sqlite3_step(list.get()) == SQLITE_ROW)
-                tables.append(list.columnValue(0).toString());
-        }
-        const QString rows = NumberedTables::rowsTable(stem);
-        for (const QString &table : std::as_const(tables)) {
-            const NumberedTables::NumberedName name = NumberedTables::parse(table);
-            if (!name.isNumbered())
-                continue;
-            const StatementContext context{u"INSERT"_s, table, databaseName, {}};
-            const QList<ColumnDefinition> columns = plainColumnsOf(database, table, context);
-            if (columns.isEmpty())
-                continue;
-            const TableSchema stored = ReadTableSchema(database, rows);
-            if (!stored.exists())
-                createStorage(database, stem, columns, context);
-            else if (!NumberedTables::sameColumns(asTableColumns(columns), NumberedTables::visibleColumns(stored.columns)))
-                continue;
-            // A number made in the stored table already keeps the real table apart.
-            if (IsNumberedTableMade(database, rows, NumberedTables::registryTable(stem), name.number))
-                continue;
-            QStringList names;
-            for (const ColumnDefinition &column : columns)
-                names.append(quoted(column.name));
-            const qint64 before = count(database, u"SELECT count(*) FROM "_s + quoted(table), {}, context);
-            run(database, u"INSERT INTO "_s + quoted(rows) + u" ("_s + quoted(NumberedTables::NumberColumn) + u", "_s
-                              + names.join(u", "_s) + u") SELECT ?1, "_s + names.join(u", "_s) + u" FROM "_s
-                              + quoted(table) + u" ORDER BY rowid"_s,
-                {name.number}, context);
-            const qint64 copied = count(database, u"SELECT count(*) FROM "_s + quoted(rows) + u" WHERE "_s
-                                                      + quoted(NumberedTables::NumberColumn) + u" = ?1"_s,
-                                        {name.number}, context);
-            if (copied != before)
-                throw DatabaseError(u"The rows of the table '"_s + table + u"' could not all be moved: "_s
-                                    + QString::number(before) + u" rows, "_s + QString::number(copied) + u" moved."_s);
-            addToRegistry(database, name, context);
-            run(database, u"DROP TABLE "_s + quoted(table), {}, {u"DROP"_s, table, databaseName, {}});
-            ++moved;
-        }
+    for (const QString &table : std::as_const(tables)) {
+        const NumberedTables::NumberedName name = NumberedTables::parse(table);
+        if (!name.isNumbered())
+            continue;
+        const StatementContext context{u"INSERT"_s, table, databaseName, {}};
+        const QList<ColumnDefinition> columns = plainColumnsOf(database, table, context);
+        if (columns.isEmpty() || !NumberedTables::sameColumns(asTableColumns(columns), storedColumns))
+            continue;
+        // A number made in the stored table already keeps the real table apart.
+        if (IsNumberedTableMade(database, rows, NumberedTables::registryTable(stem), name.number))
+            continue;
+        QStringList names;
+        for (const ColumnDefinition &column : columns)
+            names.append(quoted(column.name));
+        const qint64 before = count(database, u"SELECT count(*) FROM "_s + quoted(table), {}, context);
+        run(database, u"INSERT INTO "_s + quoted(rows) + u" ("_s + quoted(NumberedTables::NumberColumn) + u", "_s
+                          + names.join(u", "_s) + u") SELECT ?1, "_s + names.join(u", "_s) + u" FROM "_s
+                          + quoted(table) + u" ORDER BY rowid"_s,
+            {name.number}, context);
+        const qint64 copied = count(database, u"SELECT count(*) FROM "_s + quoted(rows) + u" WHERE "_s
+                                                  + quoted(NumberedTables::NumberColumn) + u" = ?1"_s,
+                                    {name.number}, context);
+        if (copied != before)
+            throw DatabaseError(u"The rows of the table '"_s + table + u"' could not all be moved: "_s
+                                + QString::number(before) + u" rows, "_s + QString::number(copied) + u" moved."_s);
+        addToRegistry(database, name, context);
+        run(database, u"DROP TABLE "_s + quoted(table), {}, {u"DROP"_s, table, databaseName, {}});
+        ++moved;
     }
     return moved;
 }

@@ -24,9 +24,10 @@ bool drop(SqliteDatabase &database, const QString &table, const StatementContext
 // that the statement names was made.
 void checkMade(SqliteDatabase &database, const QStringList &tables);
 
-// Moves every real table of a numbered name that fits its stem's stored
-// table into it, rows in their order, then drops it; returns how many. A
+// Moves every real table of the model's stem that has the columns of the
+// stem's stored table into it, rows in their order, then drops it; returns
+// how many. The stored table is made from the model when there is none. A
 // count that does not match throws DatabaseError.
-qint64 moveRealTables(SqliteDatabase &database, const QString &databaseName);
+qint64 moveRealTables(SqliteDatabase &database, const QString &databaseName, const TableDefinition &model);
 
 } // namespace SqliteNumberedTables
