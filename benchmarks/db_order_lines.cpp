@@ -150,8 +150,9 @@ QString makeAnchorFile(const QString &path)
     sqlite3_open(path.toUtf8().constData(), &handle);
     QString script = u"PRAGMA journal_mode=WAL; BEGIN;"_s;
     for (int order = 1; order <= ReadCount; ++order) {
-        const QList<SqlStatement> create = ParseBatch(SchemaStatements::createOrderDetails(order).join(u"\r\n"_s));
-        script += TranslateCreateTable(create.first()).sql + u";"_s;
+        script += u"CREATE TABLE \"OrderDetails%1\" (Type NVARCHAR(255) NOT NULL, Description NVARCHAR(255) NOT NULL, "
+                  "Unit NVARCHAR(255), Quantity INT NOT NULL, Price MONEY NOT NULL, VAT NUMERIC(8,3) NOT NULL, "
+                  "Discount NUMERIC(8,3), Comments NTEXT);"_s.arg(order);
         for (int line = 1; line <= LinesPerOrder; ++line)
             script += u"INSERT INTO OrderDetails"_s + QString::number(order)
                 + u" VALUES ('%1', 'Izrada fotografija 10 x 15', 'kom.', %1, %2, 20000, 0, NULL);"_s.arg(line).arg(
@@ -250,6 +251,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + u"/data"_s));
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int orders = argc > 1 ? std::max(2000, QByteArray(argv[1]).toInt()) : 100000;
 
     ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});

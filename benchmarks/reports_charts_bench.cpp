@@ -189,6 +189,7 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder + u"/data"_s));
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
     settings.setDataFolder(folder + u"/"_s);

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void selectStarGivesTheDeclaredColumnsOfOneTable();
     void aTableMadeInARolledBackUnitDoesNotExist();
     void identitiesCountPerTable();
+    void errorsNameTheTableAsWritten();
     void addingAnOrderLeavesTheSchemaAsItIs();
     void everyNumberGivesTheSameStatementText_data();
     void everyNumberGivesTheSameStatementText();
@@ -189,6 +190,8 @@ void TestNumberedTables::aTableExistsFromCreateToDrop_data()
     const QList<QStringList> others{SchemaStatements::createOrderDetails(6), insertLine(6, u"1"_s, u"Print"_s, 1)};
 
     QTest::newRow("never made: read") << others << QStringList{u"SELECT * FROM OrderDetails7"_s} << missing << -1;
+    QTest::newRow("never made: counted") << others << QStringList{u"SELECT COUNT(*) FROM OrderDetails7"_s} << missing
+                                         << -1;
     QTest::newRow("never made: insert") << others << insertLine(7, u"1"_s, u"Print"_s, 1) << missing << -1;
     QTest::newRow("never made: update") << others
                                         << QStringList{u"UPDATE \"OrderDetails7\" SET Quantity = 2 WHERE Type = 1"_s}
@@ -307,6 +310,20 @@ void TestNumberedTables::identitiesCountPerTable()
     db.run({u"DELETE FROM \"OrderDetails3\" WHERE ID = 2"_s});
     QCOMPARE(add(3, u"d"_s), 3);
     QCOMPARE(add(4, u"e"_s), 2);
+}
+
+void TestNumberedTables::errorsNameTheTableAsWritten()
+{
+    ServerTestDatabase db(m_server);
+    db.run(SchemaStatements::createOrderDetails(7));
+    const QString missingDescription
+        = db.errorOf({u"INSERT INTO \"OrderDetails7\" (Type, Description, Quantity, Price, VAT) VALUES ('1', NULL, 1, 1, 27)"_s});
+    QCOMPARE(missingDescription, u"Cannot insert the value NULL into column 'Description', table '"_s + db.name
+                                     + u".dbo.OrderDetails7'; column does not allow nulls. INSERT fails."_s);
+    QCOMPARE(db.errorOf({u"SELECT Colour FROM OrderDetails7"_s}), u"Invalid column name 'Colour'."_s);
+    QCOMPARE(db.errorOf({u"ALTER TABLE OrderDetails7 ALTER COLUMN Unit NVARCHAR(100)"_s}),
+             u"The columns of the table 'OrderDetails7' are those of every table of its kind: they cannot be changed "
+             "alone."_s);
 }
 
 void TestNumberedTables::addingAnOrderLeavesTheSchemaAsItIs()

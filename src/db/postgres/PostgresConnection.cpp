@@ -382,8 +382,9 @@ void PostgresConnection::runDml(const SqlStatement &statement)
         throw DatabaseError(NumberedTables::missingTableMessage(translated.numberedTables.first()));
     }
     if (numbered && translated.verb != u"INSERT") {
-        const bool none = PQresultStatus(rows.get()) == PGRES_TUPLES_OK ? PQntuples(rows.get()) == 0
-                                                                         : QByteArray(PQcmdTuples(rows.get())) == "0";
+        const bool none = PQresultStatus(rows.get()) == PGRES_TUPLES_OK
+            ? PQntuples(rows.get()) == 0 || !NumberedTables::rowsComeFromTables(statement)
+            : QByteArray(PQcmdTuples(rows.get())) == "0";
         if (none)
             checkNumberedTablesMade(translated.numberedTables);
     }

@@ -311,7 +311,8 @@ void BatchExecutor::runDml(const SqlStatement &statement)
         result.rows.append(std::move(row));
     }
     if (!translated.numberedTables.isEmpty() && translated.verb != u"INSERT"
-        && (columnCount > 0 ? !anyRow : sqlite3_changes(database.handle()) == 0))
+        && (columnCount > 0 ? !anyRow || !NumberedTables::rowsComeFromTables(statement)
+                            : sqlite3_changes(database.handle()) == 0))
         SqliteNumberedTables::checkMade(database, translated.numberedTables);
     if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
         m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));

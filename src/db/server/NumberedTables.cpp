@@ -87,6 +87,17 @@ QList<TableColumn> visibleColumns(const QList<TableColumn> &stored)
     return columns;
 }
 
+bool rowsComeFromTables(const SqlStatement &statement)
+{
+    for (const SqlToken &token : statement.tokens) {
+        if (token.isWord(u"FROM"))
+            return true;
+        if (token.isSymbol(u"("))
+            return false;
+    }
+    return false;
+}
+
 QString missingTableMessage(const QString &table)
 {
     return u"Invalid object name '"_s + table + u"'."_s;

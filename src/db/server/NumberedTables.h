@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchParser.h"
 #include "ColumnType.h"
 #include "CreateTableTranslator.h"
 #include "TableSchema.h"
@@ -66,6 +67,10 @@ bool sameColumns(const QList<TableColumn> &table, const QList<TableColumn> &stor
 QList<TableColumn> columnsOf(const TableDefinition &definition);
 // The stored table's own columns without the hidden ones.
 QList<TableColumn> visibleColumns(const QList<TableColumn> &stored);
+
+// Whether a SELECT gives rows only when its tables have some: no function
+// or aggregate in its column list (COUNT(*) of a missing table gives one).
+bool rowsComeFromTables(const SqlStatement &statement);
 
 // The message of SQL Server for a table that does not exist.
 QString missingTableMessage(const QString &table);
