@@ -19,6 +19,9 @@ namespace {
 // The database a connection uses for what belongs to no database of the
 // program (CREATE DATABASE, DROP DATABASE, USE master).
 const QString MaintenanceDatabase = u"postgres"_s;
+// Held while the stored table of numbered tables is made or tables move into
+// it, until the unit of work ends: two workstations do not make it twice.
+const QString NumberedStorageLock = u"SELECT pg_advisory_xact_lock(hashtext('kv_numbered_tables'))"_s;
 // PostgreSQL keeps at most 63 bytes of a name.
 constexpr qsizetype MaximumNameBytes = 63;
 
@@ -665,10 +668,20 @@ bool PostgresConnection::createNumberedTable(const TableDefinition &table, const
         return failedStatement({u"CREATE"_s, table.tableName, m_databaseName, {}}, {table.tableName}, statement.tokens);
     };
     const QString rows = NumberedTables::rowsTable(numbered.stem);
-    const TableSchema stored = realSchemaOf(rows);
-    if (!stored.exists())
-        createNumberedStorage(numbered.stem, table.columns, describe);
-    else if (!NumberedTables::sameColumns(NumberedTables::columnsOf(table), NumberedTables::visibleColumns(stored.columns)))
+    TableSchema stored = realSchemaOf(rows);
+    if (!stored.exists()) {
+        try {
+            createNumberedStorage(numbered.stem, table.columns, describe);
+        } catch (const DatabaseError &) {
+            // Another workstation made it first.
+            m_pool.forgetSchema(m_target, pgDatabase(), rows);
+            stored = realSchemaOf(rows);
+            if (!stored.exists())
+                throw;
+        }
+    }
+    if (stored.exists()
+        && !NumberedTables::sameColumns(NumberedTables::columnsOf(table), NumberedTables::visibleColumns(stored.columns)))
         return false;
     if (isNumberedTableMade(table.tableName))
         throw DatabaseError(u"There is already an object named '"_s + table.tableName + u"' in the database."_s);
@@ -702,7 +715,8 @@ void PostgresConnection::createNumberedStorage(const QString &stem, const QList<
     registry.columns = {column(NumberedTables::RegistryNumberColumn, false), identity};
     registry.primaryKey = {NumberedTables::RegistryNumberColumn};
     const QString index = PostgresStatements::name(rows.tableName + u"_by_number"_s);
-    runScript(PostgresStatements::createTable(rows) + u";\n"_s + PostgresStatements::createTable(registry)
+    runScript(NumberedStorageLock + u";\n"_s + PostgresStatements::createTable(rows) + u";\n"_s
+                  + PostgresStatements::createTable(registry)
                   + u";\nCREATE INDEX "_s + index + u" ON "_s + PostgresStatements::name(rows.tableName) + u" ("_s
                   + PostgresStatements::name(NumberedTables::NumberColumn) + u", "_s
                   + PostgresStatements::name(NumberedTables::LineColumn) + u')',
@@ -789,6 +803,10 @@ qint64 PostgresConnection::moveNumberedTablesTogether(const QString &model)
         m_transactionCount = 1;
         qint64 moved = 0;
         try {
+            // Two workstations opening the database at once move the tables once.
+            runWithTexts(NumberedStorageLock, {}, [this] {
+                return failedStatement({u"SELECT"_s, {}, m_databaseName, {}}, {}, {});
+            });
             moved = moveRealNumberedTables(definition);
         } catch (const DatabaseError &) {
             m_transactionCount = 0;
@@ -826,12 +844,13 @@ qint64 PostgresConnection::moveRealNumberedTables(const TableDefinition &model)
     const QString rows = NumberedTables::rowsTable(stem);
     const auto describe = [&] { return failedStatement({u"INSERT"_s, rows, m_databaseName, {}}, {}, {}); };
     m_pool.forgetRealNumberedTables(m_target, pgDatabase());
-    TableSchema stored = realSchemaOf(rows);
-    if (!stored.exists()) {
-        createNumberedStorage(stem, model.columns, describe);
-        stored = realSchemaOf(rows);
-    }
-    const QList<TableColumn> storedColumns = NumberedTables::visibleColumns(stored.columns);
+    m_pool.forgetSchema(m_target, pgDatabase(), rows);
+    const TableSchema stored = realSchemaOf(rows);
+    // Made with the first table that moves: a database without such tables
+    // keeps the tables it has.
+    bool storageMade = stored.exists();
+    const QList<TableColumn> storedColumns
+        = storageMade ? NumberedTables::visibleColumns(stored.columns) : NumberedTables::columnsOf(model);
     const QString registry = PostgresStatements::name(NumberedTables::registryTable(stem));
     const QString numberColumn = PostgresStatements::name(NumberedTables::RegistryNumberColumn);
     // Tables without indexes (a key or UNIQUE would have one) and not moved yet.
@@ -850,6 +869,10 @@ qint64 PostgresConnection::moveRealNumberedTables(const TableDefinition &model)
             plain = plain && !column.type.identity && !NumberedTables::isHiddenColumn(column.name);
         if (!plain || !NumberedTables::sameColumns(schema.columns, storedColumns))
             continue;
+        if (!storageMade) {
+            createNumberedStorage(stem, model.columns, describe);
+            storageMade = true;
+        }
         const QString number = QString::number(name.number);
         if (PQntuples(runWithTexts(u"SELECT 1 FROM "_s + registry + u" WHERE "_s + numberColumn + u" = $1"_s, {number},
                                    describe)

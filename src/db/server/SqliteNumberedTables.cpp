@@ -156,12 +156,12 @@ qint64 moveRealTables(SqliteDatabase &database, const QString &databaseName, con
     const QString stem = modelName.stem;
     const QString rows = NumberedTables::rowsTable(stem);
     const StatementContext storageContext{u"CREATE"_s, rows, databaseName, {}};
-    TableSchema stored = ReadTableSchema(database, rows);
-    if (!stored.exists()) {
-        createStorage(database, stem, model.columns, storageContext);
-        stored = ReadTableSchema(database, rows);
-    }
-    const QList<TableColumn> storedColumns = NumberedTables::visibleColumns(stored.columns);
+    const TableSchema stored = ReadTableSchema(database, rows);
+    // Made with the first table that moves: a database without such tables
+    // keeps the tables it has.
+    bool storageMade = stored.exists();
+    const QList<TableColumn> storedColumns
+        = storageMade ? NumberedTables::visibleColumns(stored.columns) : NumberedTables::columnsOf(model);
     QStringList tables;
     {
         SqliteStatement list;
@@ -182,6 +182,10 @@ qint64 moveRealTables(SqliteDatabase &database, const QString &databaseName, con
         const QList<ColumnDefinition> columns = plainColumnsOf(database, table, context);
         if (columns.isEmpty() || !NumberedTables::sameColumns(asTableColumns(columns), storedColumns))
             continue;
+        if (!storageMade) {
+            createStorage(database, stem, model.columns, storageContext);
+            storageMade = true;
+        }
         // A number made in the stored table already keeps the real table apart.
         if (IsNumberedTableMade(database, rows, NumberedTables::registryTable(stem), name.number))
             continue;
