@@ -63,13 +63,6 @@ void DatabaseHolder::openConnection()
     m_connection->open(m_connectionString);
 }
 
-qint64 DatabaseHolder::moveNumberedTablesTogether(const QString &model)
-{
-    if (!m_connection->isOpen())
-        openConnection();
-    return m_connection->moveNumberedTablesTogether(model);
-}
-
 void DatabaseHolder::close()
 {
     closeStatement();

@@ -67,9 +67,6 @@ public:
 
     // Opens the connection with the holder's connection string.
     void openConnection();
-    // In the database of the last statement: see
-    // DatabaseConnection::moveNumberedTablesTogether.
-    qint64 moveNumberedTablesTogether(const QString &model);
     void closeStatement() { m_statementActive = false; }
     void closeConnection() { m_connection->close(); }
     void close();

@@ -111,8 +111,8 @@ void alterAllOrNothing(DatabaseHolder &holder, const QString &databaseName, cons
 void moveOrderLinesTogether(DatabaseHolder &holder, const QString &databaseName)
 {
     try {
-        execute(holder, databaseName, {});
-        holder.moveNumberedTablesTogether(SchemaStatements::createOrderDetails(0).join(u"\r\n"_s));
+        holder.setStatementText(withUse(databaseName, {u"EXEC kv_move_numbered_tables :Model"_s}));
+        holder.execute({Parameter::wideString(u"Model"_s, SchemaStatements::createOrderDetails(0).join(u"\r\n"_s))});
     } catch (const DatabaseError &error) {
         holder.close();
         throw DatabaseError(u"The database \""_s + databaseName

@@ -781,18 +781,19 @@ constexpr int TablesMovedPerUnit = 2000;
 
 } // namespace
 
-qint64 PostgresConnection::moveNumberedTablesTogether(const QString &model)
+void PostgresConnection::runMoveNumberedTables(const SqlStatement &statement)
 {
-    if (!m_open)
-        throw DatabaseError(u"The connection is not open."_s);
-    const QList<SqlStatement> statements = ParseBatch(model);
-    if (statements.size() != 1 || statements.first().kind != SqlStatement::CreateTable)
-        throw DatabaseError(u"The model of the tables to move is no CREATE TABLE."_s);
-    const TableDefinition definition = ParseCreateTable(statements.first());
+    Binding model;
+    model.parameterName = NumberedTables::moveProcedureParameter(statement);
+    moveNumberedTablesTogether(NumberedTables::moveModel(m_batchValues->value(model).toString()));
+}
+
+qint64 PostgresConnection::moveNumberedTablesTogether(const TableDefinition &definition)
+{
     if (!inUserDatabase())
         return 0;
     if (m_transactionCount > 0)
-        throw DatabaseError(u"The tables of an earlier version are not moved inside a transaction."_s);
+        throw DatabaseError(u"The procedure "_s + NumberedTables::MoveProcedure + u" runs outside a transaction only."_s);
     qint64 total = 0;
     for (;;) {
         const Result begun = runPlain(session(), u"BEGIN"_s);

@@ -44,7 +44,6 @@ public:
     qint64 lastIdentity() const override { return m_lastIdentity; }
     QString currentDatabase() const override { return m_databaseName; }
     int transactionCount() const override { return m_transactionCount; }
-    qint64 moveNumberedTablesTogether(const QString &model) override;
 
 private:
     struct ResultDeleter {
@@ -63,6 +62,9 @@ private:
     // The first result with columns is the batch's result.
     void runDml(const SqlStatement &statement) override;
     void runTransactionStatement(const SqlStatement &statement) override;
+    void runMoveNumberedTables(const SqlStatement &statement) override;
+    // Moves in units of its own, outside a transaction; returns how many moved.
+    qint64 moveNumberedTablesTogether(const TableDefinition &model);
 
     // The libpq connection for the current database.
     pg_conn *session();

@@ -258,6 +258,21 @@ void BatchExecutor::runAlterTable(const SqlStatement &statement)
     AlterColumnOfTable(database, altered, m_connection.m_databaseName);
 }
 
+void BatchExecutor::runMoveNumberedTables(const SqlStatement &statement)
+{
+    Binding model;
+    model.parameterName = NumberedTables::moveProcedureParameter(statement);
+    const TableDefinition definition = NumberedTables::moveModel(m_values.value(model).toString());
+    if (m_connection.m_databaseFile.isEmpty())
+        return;
+    if (m_connection.m_transaction.isOpen())
+        throw DatabaseError(u"The procedure "_s + NumberedTables::MoveProcedure + u" runs outside a transaction only."_s);
+    SqliteDatabase &database = currentDatabase(statement);
+    StatementScope scope(database, {u"UPDATE"_s, {}, m_connection.m_databaseName, {}});
+    SqliteNumberedTables::moveRealTables(database, m_connection.m_databaseName, definition);
+    scope.keep();
+}
+
 void BatchExecutor::runDml(const SqlStatement &statement)
 {
     ResultSet &result = m_result;

@@ -35,12 +35,4 @@ public:
     virtual QString currentDatabase() const = 0;
     // The nesting depth of the open transaction (@@TRANCOUNT), 0 for none.
     virtual int transactionCount() const = 0;
-
-    // Moves the real tables of numbered names in the current database into
-    // the stored table of their stem (see NumberedTables.h); returns how
-    // many were moved. `model` is the CREATE TABLE of one table of the stem
-    // (any number): the stored table is made with its columns when there is
-    // none, and only tables of the stored table's columns move. Throws
-    // DatabaseError, the database then being as it was.
-    virtual qint64 moveNumberedTablesTogether(const QString &model) = 0;
 };

@@ -4,9 +4,6 @@
 #include "DatabaseFiles.h"
 #include "ServerInstances.h"
 #include "SqliteDatabase.h"
-#include "SqliteNumberedTables.h"
-#include "CreateTableTranslator.h"
-#include "StatementScope.h"
 #include "db/DatabaseError.h"
 
 #include <QFileInfo>
@@ -261,25 +258,6 @@ SqliteDatabase &ServerConnection::databaseHandle(const QString &filePath)
 bool ServerConnection::uses(const QString &filePath) const
 {
     return (!m_databaseFile.isEmpty() && normalized(m_databaseFile) == filePath) || m_transaction.touches(filePath);
-}
-
-qint64 ServerConnection::moveNumberedTablesTogether(const QString &model)
-{
-    const QList<SqlStatement> statements = ParseBatch(model);
-    if (statements.size() != 1 || statements.first().kind != SqlStatement::CreateTable)
-        throw DatabaseError(u"The model of the tables to move is no CREATE TABLE."_s);
-    const TableDefinition definition = ParseCreateTable(statements.first());
-    if (!m_open)
-        throw DatabaseError(u"The connection is not open."_s);
-    if (m_databaseFile.isEmpty())
-        return 0;
-    if (m_transaction.isOpen())
-        throw DatabaseError(u"The tables of an earlier version are not moved inside a transaction."_s);
-    SqliteDatabase &database = databaseHandle(m_databaseFile);
-    StatementScope scope(database, {u"UPDATE"_s, {}, m_databaseName, {}});
-    const qint64 moved = SqliteNumberedTables::moveRealTables(database, m_databaseName, definition);
-    scope.keep();
-    return moved;
 }
 
 void ServerConnection::beginTransaction(const QString &name)

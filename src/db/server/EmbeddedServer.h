@@ -125,7 +125,6 @@ public:
     QString currentDatabase() const override { return m_databaseName; }
     // The nesting depth of the open transaction (@@TRANCOUNT), 0 for none.
     int transactionCount() const override { return m_transaction.count(); }
-    qint64 moveNumberedTablesTogether(const QString &model) override;
 
 private:
     friend class BatchExecutor;

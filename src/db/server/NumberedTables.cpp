@@ -1,5 +1,7 @@
 #include "NumberedTables.h"
 
+#include "db/DatabaseError.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace NumberedTables {
@@ -96,6 +98,33 @@ bool rowsComeFromTables(const SqlStatement &statement)
             return false;
     }
     return false;
+}
+
+bool isMoveProcedure(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    return tokens.size() >= 2 && (tokens[0].isWord(u"EXEC") || tokens[0].isWord(u"EXECUTE"))
+        && tokens[1].isWord(MoveProcedure);
+}
+
+QString moveProcedureParameter(const SqlStatement &statement)
+{
+    const SqlTokens &tokens = statement.tokens;
+    if (tokens.size() != 3 || tokens[2].kind != SqlToken::Parameter)
+        throw DatabaseError(u"The procedure "_s + MoveProcedure + u" takes one parameter."_s);
+    return tokens[2].text;
+}
+
+TableDefinition moveModel(const QString &model)
+{
+    const QList<SqlStatement> statements = ParseBatch(model);
+    if (statements.size() != 1 || statements.first().kind != SqlStatement::CreateTable)
+        throw DatabaseError(u"The model of the tables to move is no CREATE TABLE."_s);
+    const TableDefinition definition = ParseCreateTable(statements.first());
+    const NumberedName name = parse(definition.tableName);
+    if (!name.isNumbered() || !isPlainDefinition(definition))
+        throw DatabaseError(u"The table '"_s + definition.tableName + u"' is no table kept with others of its kind."_s);
+    return definition;
 }
 
 QString missingTableMessage(const QString &table)

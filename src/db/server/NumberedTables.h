@@ -72,6 +72,16 @@ QList<TableColumn> visibleColumns(const QList<TableColumn> &stored);
 // or aggregate in its column list (COUNT(*) of a missing table gives one).
 bool rowsComeFromTables(const SqlStatement &statement);
 
+// The server's procedure that moves real tables of numbered names into their
+// stored table: EXEC kv_move_numbered_tables :Model.
+inline const QString MoveProcedure = QStringLiteral("kv_move_numbered_tables");
+bool isMoveProcedure(const SqlStatement &statement);
+// The parameter of the procedure's statement; throws DatabaseError when the
+// statement is not written as above.
+QString moveProcedureParameter(const SqlStatement &statement);
+// The model's CREATE TABLE as read; throws DatabaseError when it is none.
+TableDefinition moveModel(const QString &model);
+
 // The message of SQL Server for a table that does not exist.
 QString missingTableMessage(const QString &table);
 
