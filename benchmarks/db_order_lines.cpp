@@ -203,10 +203,12 @@ void makeAnchorDatabase(const PostgresTestServer &server)
         for (int line = 1; line <= LinesPerOrder; ++line)
             script += u"INSERT INTO orderdetails"_s + QString::number(order)
                 + u" VALUES ('%1', 'Izrada fotografija 10 x 15', 'kom.', %1, %2, 20, 0, NULL);\n"_s.arg(line).arg(
-                      20.0 + line * 0.49);
+                      20 + line);
     }
     script += u"COMMIT;"_s;
-    server.runSql(script, u"anchor"_s);
+    const PostgresTestServer::SqlResult made = server.runSql(script, u"anchor"_s);
+    if (!made.ok)
+        std::printf("the anchor's tables could not be made: %s\n", qPrintable(made.errorOutput.left(500)));
 }
 
 double timeLibpqAnchor(const PostgresTestServer &server, qint64 &rows)

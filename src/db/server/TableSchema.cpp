@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+#include <QMutex>
+
 using namespace Qt::Literals::StringLiterals;
 
 const TableColumn *TableSchema::column(const QString &columnName) const
@@ -65,6 +68,30 @@ namespace {
 
 TableSchema readColumns(SqliteDatabase &database, const QString &table);
 
+// The columns of the stored tables of numbered tables, by handle, file and
+// table: they never change (their tables cannot be altered), so every
+// statement of a numbered table does not read them anew. Whether the
+// stored table still exists is asked each time, from the schema in memory.
+TableSchema storedTableColumns(SqliteDatabase &database, const QString &rows)
+{
+    static QMutex mutex;
+    static QHash<QString, TableSchema> known;
+    if (!RealTableExists(database, rows))
+        return {};
+    const QString key = QString::number(quintptr(database.handle())) + u'\n' + database.path() + u'\n' + rows;
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+    }
+    TableSchema schema = readColumns(database, rows);
+    if (schema.exists()) {
+        const QMutexLocker lock(&mutex);
+        known.insert(key, schema);
+    }
+    return schema;
+}
+
 } // namespace
 
 TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
@@ -72,7 +99,7 @@ TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
     const NumberedTables::NumberedName numbered = NumberedTables::parse(table);
     if (numbered.isNumbered() && !RealTableExists(database, table)) {
         const QString rows = NumberedTables::rowsTable(numbered.stem);
-        TableSchema schema = readColumns(database, rows);
+        TableSchema schema = storedTableColumns(database, rows);
         if (schema.exists()) {
             schema.name = table;
             schema.columns = NumberedTables::visibleColumns(schema.columns);
