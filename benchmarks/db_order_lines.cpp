@@ -204,6 +204,9 @@ void makeAnchorDatabase(const PostgresTestServer &server)
             script += u"INSERT INTO orderdetails"_s + QString::number(order)
                 + u" VALUES ('%1', 'Izrada fotografija 10 x 15', 'kom.', %1, %2, 20, 0, NULL);\n"_s.arg(line).arg(
                       20 + line);
+        // A unit of work has room for the locks of about 6,400 new tables.
+        if (order % 1000 == 0)
+            script += u"COMMIT;\nBEGIN;\n"_s;
     }
     script += u"COMMIT;"_s;
     const PostgresTestServer::SqlResult made = server.runSql(script, u"anchor"_s);
