@@ -123,7 +123,7 @@ bool Measure(const char *what, const std::function<QString()> &run, double goal 
     run();
     const double second = double(timer.nsecsElapsed()) / 1e9;
     const bool met = first < goal && second < goal;
-    std::printf("%-44s %.3f s first, %.3f s again  (%s)  goal under %.1f s: %s  [load %s]\n", what, first, second,
+    std::printf("%-44s %.3f s first, %.3f s again  (%s)  goal under %.2f s: %s  [load %s]\n", what, first, second,
                 qPrintable(result), goal, met ? "met" : "NOT met", qPrintable(LoadAverage()));
     return met;
 }
