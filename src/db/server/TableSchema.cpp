@@ -71,15 +71,15 @@ TableSchema readColumns(SqliteDatabase &database, const QString &table);
 // The columns of the stored tables of numbered tables, by handle, file and
 // table: they never change (their tables cannot be altered), so every
 // statement of a numbered table does not read them anew. Whether the
-// stored table still exists is asked each time, from the schema in memory.
+// stored table still exists is asked each time, from the schema in memory;
+// when that says no, the schema is read anew (another program copy may
+// have made the table since).
 TableSchema storedTableColumns(SqliteDatabase &database, const QString &rows)
 {
     static QMutex mutex;
     static QHash<QString, TableSchema> known;
-    if (!RealTableExists(database, rows))
-        return {};
     const QString key = QString::number(quintptr(database.handle())) + u'\n' + database.path() + u'\n' + rows;
-    {
+    if (RealTableExists(database, rows)) {
         const QMutexLocker lock(&mutex);
         if (const auto found = known.constFind(key); found != known.constEnd())
             return *found;
