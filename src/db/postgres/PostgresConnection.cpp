@@ -600,6 +600,30 @@ TableSchema PostgresConnection::schemaOf(const QString &table)
     return realSchemaOf(table);
 }
 
+// A unit of work reads the catalogue as it was when the unit began; a stored
+// table of numbered tables that another workstation made since is found by
+// reading no rows of it (its columns without their declared names and NOT
+// NULL, not remembered).
+TableSchema PostgresConnection::storedTableMadeMeanwhile(const QString &table)
+{
+    TableSchema schema;
+    if (m_transactionCount == 0)
+        return schema;
+    try {
+        const Result rows = runWithTexts(u"SELECT * FROM "_s + PostgresStatements::name(table) + u" LIMIT 0"_s, {},
+                                         [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); });
+        schema.name = table;
+        for (int c = 0; c < PQnfields(rows.get()); ++c) {
+            TableColumn column;
+            column.name = QString::fromUtf8(PQfname(rows.get(), c));
+            column.type = PostgresValues::columnTypeOf(PQftype(rows.get(), c), PQfmod(rows.get(), c));
+            schema.columns.append(column);
+        }
+    } catch (const DatabaseError &) {
+    }
+    return schema;
+}
+
 bool PostgresConnection::isRealNumberedTable(const QString &table)
 {
     const QString database = pgDatabase();
@@ -673,10 +697,9 @@ bool PostgresConnection::createNumberedTable(const TableDefinition &table, const
         try {
             createNumberedStorage(numbered.stem, table.columns, describe);
         } catch (const DatabaseError &) {
-            // Another workstation made it first.
+            // Another workstation made it first, from the same definition.
             m_pool.forgetSchema(m_target, pgDatabase(), rows);
-            stored = realSchemaOf(rows);
-            if (!stored.exists())
+            if (!realSchemaOf(rows).exists())
                 throw;
         }
     }
@@ -743,7 +766,7 @@ TableSchema PostgresConnection::realSchemaOf(const QString &table)
     const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
     TableSchema schema;
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
-        return schema;
+        return key.startsWith(u"kv_rows_"_s) ? storedTableMadeMeanwhile(table) : schema;
     schema.name = QString::fromUtf8(PQgetvalue(rows.get(), 0, 6));
     if (schema.name.isEmpty())
         schema.name = table;

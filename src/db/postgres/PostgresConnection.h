@@ -92,6 +92,7 @@ private:
     // NumberedTables.h).
     TableSchema schemaOf(const QString &table);
     TableSchema realSchemaOf(const QString &table);
+    TableSchema storedTableMadeMeanwhile(const QString &table);
 
     // The numbered tables (see NumberedTables.h).
     bool isRealNumberedTable(const QString &table);
