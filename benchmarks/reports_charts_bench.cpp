@@ -1,9 +1,13 @@
-// The reports, charts and expenditure list on a large database: 10,000
-// invoiced orders with 5 lines each (10,000 lines tables) and 20,000
-// expenditures, spread over ten years. Prints the time of each; the goal is
-// under 0.5 s for each report, each chart and the list.
+// The reports, charts and expenditure list on a large database: invoiced
+// orders with 5 lines each (10,000 by default, each with its lines table)
+// and 20,000 expenditures, spread over ten years. Prints the time of each;
+// the goal is under 0.5 s for the expenditure report, chart and list, and
+// for the ordered-items report and chart 0.2 s for every 10,000 orders
+// (0.2 s at 10,000, 2 s at 100,000). Beside them, as an anchor, the same
+// lines read from real tables (one per order, in a file of their own) on
+// one plain SQLite connection, up to 10,000 orders.
 //
-//   bench_reports_charts [folder]
+//   bench_reports_charts [orders] [folder]
 // keeps the database in `folder` and uses it again on the next run.
 
 #include "config/ProgramSettings.h"
@@ -24,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -31,7 +36,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int OrderCount = 10000;
+int OrderCount = 10000;
 constexpr int LinesPerOrder = 5;
 constexpr int ExpenditureCount = 20000;
 constexpr int Days = 3650;
@@ -99,7 +104,13 @@ QList<ReportCatalogueItem> Catalogue(int count)
     return items;
 }
 
-bool Measure(const char *what, const std::function<QString()> &run)
+QString LoadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
+}
+
+bool Measure(const char *what, const std::function<QString()> &run, double goal = 0.5)
 {
     // The first run after the program opened the database file, then a
     // second one.
@@ -111,13 +122,35 @@ bool Measure(const char *what, const std::function<QString()> &run)
     timer.restart();
     run();
     const double second = double(timer.nsecsElapsed()) / 1e9;
-    const bool met = first < 0.5 && second < 0.5;
-    std::printf("%-44s %.3f s first, %.3f s again  (%s)  goal under 0.5 s: %s\n", what, first, second,
-                qPrintable(result), met ? "met" : "NOT met");
+    const bool met = first < goal && second < goal;
+    std::printf("%-44s %.3f s first, %.3f s again  (%s)  goal under %.2f s: %s  [load %s]\n", what, first, second,
+                qPrintable(result), goal, met ? "met" : "NOT met", qPrintable(LoadAverage()));
     return met;
 }
 
-// The yardstick: the same 10,000 lines tables read on one plain SQLite
+// The anchor's file: every order's lines in a real table of its own, as
+// SQLite's tables of an earlier version kept them.
+void MakeAnchorFile(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    QByteArray script = "BEGIN;";
+    for (int order = 1; order <= OrderCount; ++order) {
+        const QByteArray table = "\"OrderDetails" + QByteArray::number(order) + '"';
+        script += "CREATE TABLE " + table + " (Type NVARCHAR(255) NOT NULL, Description NVARCHAR(255) NOT NULL, "
+                  "Unit NVARCHAR(255), Quantity INT NOT NULL, Price MONEY NOT NULL, VAT NUMERIC(8,3) NOT NULL, "
+                  "Discount NUMERIC(8,3), Comments NTEXT);";
+        for (int line = 1; line <= LinesPerOrder; ++line)
+            script += "INSERT INTO " + table + " VALUES ('" + QByteArray::number(line) + "', 'Photo prints 10 x 15', "
+                "'pcs', " + QByteArray::number(line) + ", " + QByteArray::number(20000 + line * 4900) + ", 27000, "
+                + (line == 3 ? "10000" : "0") + ", NULL);";
+    }
+    script += "COMMIT;";
+    sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The yardstick: the same lines tables read on one plain SQLite
 // connection, each with a statement of its own, every column of every row.
 double PlainSqliteReads(const QString &file)
 {
@@ -150,10 +183,13 @@ double PlainSqliteReads(const QString &file)
 int main(int argc, char **argv)
 {
     QTemporaryDir temporary;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    if (argc > 1)
+        OrderCount = std::max(1, QByteArray(argv[1]).toInt());
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
     QDir().mkpath(folder);
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder + u"/data"_s));
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
     settings.setDataFolder(folder + u"/"_s);
@@ -182,7 +218,7 @@ int main(int argc, char **argv)
         const GeneratedReport report =
             reporting.GenerateOrderedItemsReport(ReportInterval{}, ReportStatusFilter::All, Catalogue(72));
         return u"total "_s + report.total.Net.toString(locale);
-    });
+    }, 0.2 * OrderCount / 10000);
     met &= Measure("expenditure report, all expenditures", [&]() -> QString {
         const GeneratedReport report = reporting.GenerateExpenditureItemsReport(ReportInterval{}, Catalogue(22));
         return u"total "_s + report.total.Net.toString(locale);
@@ -190,7 +226,7 @@ int main(int argc, char **argv)
     met &= Measure("ordered items chart, whole range", [&]() -> QString {
         const ChartData chart = charts.ChartOrderedItems(everything, ReportStatusFilter::All, u"All"_s, locale);
         return QString::number(chart.pointCount()) + u" points"_s;
-    });
+    }, 0.2 * OrderCount / 10000);
     met &= Measure("expenditure chart, whole range", [&]() -> QString {
         const ChartData chart = charts.ChartExpenditureItems(everything, locale);
         return QString::number(chart.pointCount()) + u" points"_s;
@@ -208,8 +244,14 @@ int main(int argc, char **argv)
         return QString::number(model.rowCount()) + u" rows"_s;
     });
     EmbeddedServer::shared().closeAll();
-    PlainSqliteReads(file); // the file's schema read once
-    std::printf("for comparison, the 10,000 lines tables read on one plain SQLite connection: %.3f s\n",
-                PlainSqliteReads(file));
+    if (OrderCount <= 10000) {
+        const QString anchor = folder + u"/anchor.db"_s;
+        if (!QFile::exists(anchor))
+            MakeAnchorFile(anchor);
+        PlainSqliteReads(anchor); // the file's schema read once
+        std::printf("anchor: the %d orders' lines read from real tables on one plain SQLite connection: %.3f s\n",
+                    OrderCount, PlainSqliteReads(anchor));
+    }
+    std::printf("%d orders [load %s]\n", OrderCount, qPrintable(LoadAverage()));
     return met ? 0 : 1;
 }

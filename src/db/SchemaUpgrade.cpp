@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "DatabaseAccess.h"
+#include "SchemaStatements.h"
 
 #include <QMutex>
 #include <QSet>
@@ -105,6 +106,23 @@ void alterAllOrNothing(DatabaseHolder &holder, const QString &databaseName, cons
     }
 }
 
+// The lines tables of every order were once real tables, one per order; they
+// are now names over one stored table. Their rows move there in one unit.
+void moveOrderLinesTogether(DatabaseHolder &holder, const QString &databaseName)
+{
+    try {
+        holder.setStatementText(withUse(databaseName, {u"EXEC kv_move_numbered_tables :Model"_s}));
+        holder.execute({Parameter::wideString(u"Model"_s, SchemaStatements::createOrderDetails(0).join(u"\r\n"_s))});
+    } catch (const DatabaseError &error) {
+        holder.close();
+        throw DatabaseError(u"The database \""_s + databaseName
+                            + u"\" was made by an earlier version of the program and could not be brought up to "
+                              "date: the lines tables of its orders could not be moved into one table. Nothing in "
+                              "the database was changed. The server said: "_s
+                            + error.message());
+    }
+}
+
 } // namespace
 
 void BringDatabaseUpToDate(DatabaseHolder &holder, const QString &databaseName)
@@ -120,6 +138,7 @@ void BringDatabaseUpToDate(DatabaseHolder &holder, const QString &databaseName)
         return;
     if (!needed.statements.isEmpty())
         alterAllOrNothing(holder, databaseName, needed.statements);
+    moveOrderLinesTogether(holder, databaseName);
     holder.closeStatement();
     const QMutexLocker lock(&upToDateMutex);
     upToDateDatabases().insert(key);

@@ -178,7 +178,9 @@ void TestCreateDatabasePostgres::storesWorkOnTheNewDatabase()
     QCOMPARE(lines.first().quantity, 2);
     QCOMPARE(lines.first().price, line.Price);
     QCOMPARE(lines.first().discountPercent, std::optional<double>(10));
-    QVERIFY(tablesOnServer(name).contains(u"orderdetails1"_s));
+    // The order's lines table is a name kept in the registry of the stored table.
+    const auto made = m_server.runSql(u"SELECT number FROM kv_tables_orderdetails;"_s, name.toLower());
+    QCOMPARE(made.output.split(u'\n', Qt::SkipEmptyParts), QStringList{u"1"_s});
 }
 
 void TestCreateDatabasePostgres::existingNameIsRefusedAndKept_data()

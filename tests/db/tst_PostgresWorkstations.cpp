@@ -130,13 +130,22 @@ qsizetype TestPostgresWorkstations::rowCount(const QString &table)
     return OpenQuery(*m_holder, {u"SELECT * FROM "_s + table}).rowCount();
 }
 
-// The lines tables in the database, as PostgreSQL's catalogue knows them.
+// The lines tables in the database: the numbers in the registry of the
+// stored table that keeps them, and any real table of the name.
 int TestPostgresWorkstations::linesTableCount()
 {
-    const auto result = m_server.runSql(
-        u"SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename LIKE 'orderdetails%';"_s,
-        m_settings.databaseName().toLower());
-    return result.ok ? result.output.trimmed().toInt() : -1;
+    const QString database = m_settings.databaseName().toLower();
+    const auto real = m_server.runSql(
+        u"SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename LIKE 'orderdetails%';"_s, database);
+    const auto registry = m_server.runSql(u"SELECT to_regclass('kv_tables_orderdetails') IS NOT NULL;"_s, database);
+    if (!real.ok || !registry.ok)
+        return -1;
+    int count = real.output.trimmed().toInt();
+    if (registry.output.trimmed() == u"t") {
+        const auto made = m_server.runSql(u"SELECT count(*) FROM kv_tables_orderdetails;"_s, database);
+        count += made.ok ? made.output.trimmed().toInt() : -1000;
+    }
+    return count;
 }
 
 // The other copy deletes a record, and is done.

@@ -6,6 +6,7 @@
 #include "db/DatabaseError.h"
 #include "db/server/AlterColumn.h"
 #include "db/server/CreateTableTranslator.h"
+#include "db/server/NumberedTables.h"
 #include "db/server/ServerErrors.h"
 #include "db/server/StatementCache.h"
 #include "db/server/TextCollation.h"
@@ -19,6 +20,9 @@ namespace {
 // The database a connection uses for what belongs to no database of the
 // program (CREATE DATABASE, DROP DATABASE, USE master).
 const QString MaintenanceDatabase = u"postgres"_s;
+// Held while the stored table of numbered tables is made or tables move into
+// it, until the unit of work ends: two workstations do not make it twice.
+const QString NumberedStorageLock = u"SELECT pg_advisory_xact_lock(hashtext('kv_numbered_tables'))"_s;
 // PostgreSQL keeps at most 63 bytes of a name.
 constexpr qsizetype MaximumNameBytes = 63;
 
@@ -73,6 +77,7 @@ qint64 PostgresConnection::lastIdentity(const QString &table) const
 {
     return m_identities.value(table.toCaseFolded(), 0);
 }
+
 
 QString PostgresConnection::pgDatabase() const
 {
@@ -238,6 +243,10 @@ void PostgresConnection::runCreateTable(const SqlStatement &statement)
     const TableDefinition table = ParseCreateTable(statement);
     if (table.tableName.toLower().toUtf8().size() > MaximumNameBytes)
         throw DatabaseError(u"The table name '"_s + table.tableName + u"' is too long for this server: at most 63 bytes."_s);
+    if (createNumberedTable(table, statement))
+        return;
+    if (NumberedTables::parse(table.tableName).isNumbered())
+        m_pool.forgetRealNumberedTables(m_target, pgDatabase());
     m_pool.forgetSchema(m_target, pgDatabase(), table.tableName.toLower());
     runScript(PostgresStatements::createTable(table), [&] {
         return failedStatement({u"CREATE"_s, table.tableName, m_databaseName, {}}, {table.tableName}, statement.tokens);
@@ -247,14 +256,34 @@ void PostgresConnection::runCreateTable(const SqlStatement &statement)
 void PostgresConnection::runDropTable(const SqlStatement &statement)
 {
     const QStringList names = DroppedTablesOf(statement);
+    const auto describe = [&] {
+        return failedStatement({u"DROP"_s, names.first(), m_databaseName, {}}, names, statement.tokens);
+    };
     QStringList stored;
+    QStringList numbered;
     for (const QString &name : names) {
+        if (isNumberedTableMade(name)) {
+            numbered.append(name);
+            continue;
+        }
+        if (NumberedTables::parse(name).isNumbered())
+            m_pool.forgetRealNumberedTables(m_target, pgDatabase());
         stored.append(PostgresStatements::name(name));
         m_pool.forgetSchema(m_target, pgDatabase(), name.toLower());
     }
-    runScript(u"DROP TABLE "_s + stored.join(u", "_s), [&] {
-        return failedStatement({u"DROP"_s, names.first(), m_databaseName, {}}, names, statement.tokens);
-    });
+    // The real tables first: when one of them is missing, nothing is dropped.
+    if (!stored.isEmpty())
+        runScript(u"DROP TABLE "_s + stored.join(u", "_s), describe);
+    for (const QString &name : std::as_const(numbered)) {
+        const NumberedTables::NumberedName table = NumberedTables::parse(name);
+        runWithTexts(u"WITH gone AS (DELETE FROM "_s + PostgresStatements::name(NumberedTables::registryTable(table.stem))
+                         + u" WHERE "_s + PostgresStatements::name(NumberedTables::RegistryNumberColumn)
+                         + u" = $1 RETURNING "_s + PostgresStatements::name(NumberedTables::RegistryNumberColumn)
+                         + u") DELETE FROM "_s + PostgresStatements::name(NumberedTables::rowsTable(table.stem))
+                         + u" WHERE "_s + PostgresStatements::name(NumberedTables::NumberColumn)
+                         + u" IN (SELECT * FROM gone)"_s,
+                     {QString::number(table.number)}, describe);
+    }
 }
 
 void PostgresConnection::runAlterTable(const SqlStatement &statement)
@@ -262,6 +291,9 @@ void PostgresConnection::runAlterTable(const SqlStatement &statement)
     if (!inUserDatabase())
         throw DatabaseError(u"ALTER TABLE permission denied in database '"_s + m_databaseName + u"'."_s);
     const AlteredColumn altered = ParseAlterColumn(statement);
+    if (schemaOf(altered.tableName).isNumbered())
+        throw DatabaseError(u"The columns of the table '"_s + altered.tableName
+                            + u"' are those of every table of its kind: they cannot be changed alone."_s);
     const QString key = altered.tableName.toLower();
     m_pool.forgetSchema(m_target, pgDatabase(), key);
     const TableSchema schema = schemaOf(altered.tableName);
@@ -310,6 +342,11 @@ void PostgresConnection::runDml(const SqlStatement &statement)
     session();
     const TranslatedDml translated = translation(statement);
     StatementContext context{translated.verb, translated.table, m_databaseName, {}};
+    // A numbered table that was not made has no rows: a statement that
+    // finds none asks whether the table exists; an INSERT asks first.
+    const bool numbered = !translated.numberedTables.isEmpty();
+    if (numbered && translated.verb == u"INSERT")
+        checkNumberedTablesMade(translated.numberedTables);
 
     std::vector<QByteArray> texts;
     std::vector<unsigned> types;
@@ -331,8 +368,29 @@ void PostgresConnection::runDml(const SqlStatement &statement)
     QString sql = translated.sql;
     if (translated.insertsIdentity)
         sql += u" RETURNING "_s + PostgresStatements::name(translated.identityColumn);
-    const Result rows = run(sql, texts, types, formats,
-                            [&] { return failedStatement(context, translated.tables, statement.tokens); });
+    Result rows;
+    try {
+        rows = run(sql, texts, types, formats,
+                   [&] { return failedStatement(context, translated.tables, statement.tokens); });
+    } catch (const DatabaseError &error) {
+        // The stored table went with a unit of work of another connection
+        // that was rolled back: the table named is missing.
+        if (!numbered)
+            throw;
+        const NumberedTables::NumberedName name = NumberedTables::parse(translated.numberedTables.first());
+        const QString rowsTable = NumberedTables::rowsTable(name.stem);
+        if (error.message().compare(NumberedTables::missingTableMessage(rowsTable), Qt::CaseInsensitive) != 0)
+            throw;
+        m_pool.forgetSchema(m_target, pgDatabase(), rowsTable);
+        throw DatabaseError(NumberedTables::missingTableMessage(translated.numberedTables.first()));
+    }
+    if (numbered && translated.verb != u"INSERT") {
+        const bool none = PQresultStatus(rows.get()) == PGRES_TUPLES_OK
+            ? PQntuples(rows.get()) == 0 || !NumberedTables::rowsComeFromTables(statement)
+            : QByteArray(PQcmdTuples(rows.get())) == "0";
+        if (none)
+            checkNumberedTablesMade(translated.numberedTables);
+    }
     if (translated.insertsIdentity) {
         const int count = PQntuples(rows.get());
         if (count > 0) {
@@ -586,6 +644,173 @@ PostgresConnection::Result PostgresConnection::runAlone(const std::function<pg_r
 
 TableSchema PostgresConnection::schemaOf(const QString &table)
 {
+    const NumberedTables::NumberedName numbered = NumberedTables::parse(table);
+    if (numbered.isNumbered() && !isRealNumberedTable(table)) {
+        const QString rows = NumberedTables::rowsTable(numbered.stem);
+        TableSchema schema = realSchemaOf(rows);
+        if (schema.exists()) {
+            schema.name = table;
+            schema.columns = NumberedTables::visibleColumns(schema.columns);
+            schema.rowsTable = rows;
+            schema.number = numbered.number;
+            return schema;
+        }
+    }
+    return realSchemaOf(table);
+}
+
+// A unit of work reads the catalogue as it was when the unit began; a stored
+// table of numbered tables that another workstation made since is found by
+// reading no rows of it (its columns without their declared names and NOT
+// NULL, not remembered).
+TableSchema PostgresConnection::storedTableMadeMeanwhile(const QString &table)
+{
+    TableSchema schema;
+    if (m_transactionCount == 0)
+        return schema;
+    try {
+        const Result rows = runWithTexts(u"SELECT * FROM "_s + PostgresStatements::name(table) + u" LIMIT 0"_s, {},
+                                         [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); });
+        schema.name = table;
+        for (int c = 0; c < PQnfields(rows.get()); ++c) {
+            TableColumn column;
+            column.name = QString::fromUtf8(PQfname(rows.get(), c));
+            column.type = PostgresValues::columnTypeOf(PQftype(rows.get(), c), PQfmod(rows.get(), c));
+            schema.columns.append(column);
+        }
+    } catch (const DatabaseError &) {
+    }
+    return schema;
+}
+
+bool PostgresConnection::isRealNumberedTable(const QString &table)
+{
+    const QString database = pgDatabase();
+    std::optional<QSet<QString>> tables = m_pool.realNumberedTables(m_target, database);
+    if (!tables) {
+        QStringList patterns;
+        for (const QString &stem : NumberedTables::stems())
+            patterns.append(stem.toLower());
+        const QByteArray query = "SELECT relname FROM pg_class WHERE relkind = 'r' "
+                                 "AND relnamespace = to_regnamespace(current_schema()) AND relname ~ $1";
+        const QByteArray pattern = (u"^("_s + patterns.join(u'|') + u")[0-9]+$"_s).toUtf8();
+        const char *values[] = {pattern.constData()};
+        const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+        if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
+            fail(m_session.get(), rows.get(), [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); });
+        tables.emplace();
+        for (int r = 0; r < PQntuples(rows.get()); ++r)
+            tables->insert(QString::fromUtf8(PQgetvalue(rows.get(), r, 0)));
+        m_pool.setRealNumberedTables(m_target, database, *tables);
+    }
+    return tables->contains(table.toLower());
+}
+
+PostgresConnection::Result PostgresConnection::runWithTexts(const QString &sql, const QStringList &values,
+                                                            const DescribeFailure &describe)
+{
+    std::vector<QByteArray> texts;
+    std::vector<unsigned> types;
+    std::vector<int> formats;
+    for (const QString &value : values) {
+        texts.push_back(value.toUtf8());
+        types.push_back(0);
+        formats.push_back(0);
+    }
+    return run(sql, texts, types, formats, describe);
+}
+
+bool PostgresConnection::isNumberedTableMade(const QString &table)
+{
+    const TableSchema schema = schemaOf(table);
+    if (!schema.isNumbered())
+        return false;
+    const NumberedTables::NumberedName numbered = NumberedTables::parse(table);
+    const Result rows = runWithTexts(
+        u"SELECT 1 FROM "_s + PostgresStatements::name(NumberedTables::registryTable(numbered.stem)) + u" WHERE "_s
+            + PostgresStatements::name(NumberedTables::RegistryNumberColumn) + u" = $1"_s,
+        {QString::number(numbered.number)},
+        [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); });
+    return PQntuples(rows.get()) > 0;
+}
+
+void PostgresConnection::checkNumberedTablesMade(const QStringList &tables)
+{
+    for (const QString &table : tables) {
+        if (!isNumberedTableMade(table))
+            throw DatabaseError(NumberedTables::missingTableMessage(table));
+    }
+}
+
+bool PostgresConnection::createNumberedTable(const TableDefinition &table, const SqlStatement &statement)
+{
+    const NumberedTables::NumberedName numbered = NumberedTables::parse(table.tableName);
+    if (!numbered.isNumbered() || !NumberedTables::isPlainDefinition(table) || isRealNumberedTable(table.tableName))
+        return false;
+    const auto describe = [&] {
+        return failedStatement({u"CREATE"_s, table.tableName, m_databaseName, {}}, {table.tableName}, statement.tokens);
+    };
+    const QString rows = NumberedTables::rowsTable(numbered.stem);
+    TableSchema stored = realSchemaOf(rows);
+    if (!stored.exists()) {
+        try {
+            createNumberedStorage(numbered.stem, table.columns, describe);
+        } catch (const DatabaseError &) {
+            // Another workstation made it first, from the same definition.
+            m_pool.forgetSchema(m_target, pgDatabase(), rows);
+            if (!realSchemaOf(rows).exists())
+                throw;
+        }
+    }
+    if (stored.exists()
+        && !NumberedTables::sameColumns(NumberedTables::columnsOf(table), NumberedTables::visibleColumns(stored.columns)))
+        return false;
+    if (isNumberedTableMade(table.tableName))
+        throw DatabaseError(u"There is already an object named '"_s + table.tableName + u"' in the database."_s);
+    runWithTexts(u"INSERT INTO "_s + PostgresStatements::name(NumberedTables::registryTable(numbered.stem)) + u" ("_s
+                     + PostgresStatements::name(NumberedTables::RegistryNumberColumn) + u") VALUES ($1)"_s,
+                 {QString::number(numbered.number)}, describe);
+    return true;
+}
+
+void PostgresConnection::createNumberedStorage(const QString &stem, const QList<ColumnDefinition> &columns,
+                                               const DescribeFailure &describe)
+{
+    const auto column = [](const QString &name, bool identity) {
+        ColumnDefinition definition;
+        definition.name = name;
+        definition.type = ColumnType::fromDeclared(u"INT"_s);
+        definition.notNull = true;
+        definition.identity = identity;
+        return definition;
+    };
+    TableDefinition rows;
+    rows.tableName = NumberedTables::rowsTable(stem);
+    rows.columns = {column(NumberedTables::LineColumn, true), column(NumberedTables::NumberColumn, false)};
+    rows.columns += columns;
+    rows.primaryKey = {NumberedTables::LineColumn};
+    TableDefinition registry;
+    registry.tableName = NumberedTables::registryTable(stem);
+    ColumnDefinition identity = column(NumberedTables::RegistryIdentityColumn, false);
+    identity.hasDefault = true;
+    identity.defaultValue = qint64(0);
+    registry.columns = {column(NumberedTables::RegistryNumberColumn, false), identity};
+    registry.primaryKey = {NumberedTables::RegistryNumberColumn};
+    const QString index = PostgresStatements::name(rows.tableName + u"_by_number"_s);
+    runScript(NumberedStorageLock + u";\n"_s + PostgresStatements::createTable(rows) + u";\n"_s
+                  + PostgresStatements::createTable(registry)
+                  + u";\nCREATE INDEX "_s + index + u" ON "_s + PostgresStatements::name(rows.tableName) + u" ("_s
+                  + PostgresStatements::name(NumberedTables::NumberColumn) + u", "_s
+                  + PostgresStatements::name(NumberedTables::LineColumn) + u')',
+              describe);
+    m_pool.forgetSchema(m_target, pgDatabase(), rows.tableName);
+    m_pool.forgetSchema(m_target, pgDatabase(), registry.tableName);
+    if (m_transactionCount > 0)
+        m_alteredInTransaction += QStringList{rows.tableName, registry.tableName};
+}
+
+TableSchema PostgresConnection::realSchemaOf(const QString &table)
+{
     const QString key = table.toLower();
     const QString database = pgDatabase();
     if (const std::optional<TableSchema> cached = m_pool.cachedSchema(m_target, database, key))
@@ -600,7 +825,7 @@ TableSchema PostgresConnection::schemaOf(const QString &table)
     const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
     TableSchema schema;
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
-        return schema;
+        return key.startsWith(u"kv_rows_"_s) ? storedTableMadeMeanwhile(table) : schema;
     schema.name = QString::fromUtf8(PQgetvalue(rows.get(), 0, 6));
     if (schema.name.isEmpty())
         schema.name = table;
@@ -627,4 +852,136 @@ QString PostgresConnection::indexComment(const QString &index)
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
         return {};
     return QString::fromUtf8(PQgetvalue(rows.get(), 0, 0));
+}
+
+namespace {
+
+// A unit of work of PostgreSQL locks each table it drops until it ends, and
+// a server with the default settings has room for about 6,400 such locks in
+// all: the tables move in units of this many, each all or nothing.
+constexpr int TablesMovedPerUnit = 2000;
+
+} // namespace
+
+void PostgresConnection::runMoveNumberedTables(const SqlStatement &statement)
+{
+    Binding model;
+    model.parameterName = NumberedTables::moveProcedureParameter(statement);
+    moveNumberedTablesTogether(NumberedTables::moveModel(m_batchValues->value(model).toString()));
+}
+
+qint64 PostgresConnection::moveNumberedTablesTogether(const TableDefinition &definition)
+{
+    if (!inUserDatabase())
+        return 0;
+    if (m_transactionCount > 0)
+        throw DatabaseError(u"The procedure "_s + NumberedTables::MoveProcedure + u" runs outside a transaction only."_s);
+    qint64 total = 0;
+    for (;;) {
+        const Result begun = runPlain(session(), u"BEGIN"_s);
+        if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
+            fail(m_session.get(), begun.get(),
+                 [this] { return failedStatement({u"BEGIN"_s, {}, m_databaseName, {}}, {}, {}); });
+        // Inside the unit every statement runs as it would in a transaction.
+        m_transactionCount = 1;
+        qint64 moved = 0;
+        try {
+            // Two workstations opening the database at once move the tables once.
+            runWithTexts(NumberedStorageLock, {}, [this] {
+                return failedStatement({u"SELECT"_s, {}, m_databaseName, {}}, {}, {});
+            });
+            moved = moveRealNumberedTables(definition);
+        } catch (const DatabaseError &) {
+            m_transactionCount = 0;
+            if (m_session)
+                runPlain(m_session.get(), u"ROLLBACK"_s);
+            m_pool.closeIdle(m_target, pgDatabase());
+            releaseSessionUnlessInTransaction();
+            throw;
+        }
+        m_transactionCount = 0;
+        const Result committed = runPlain(m_session.get(), u"COMMIT"_s);
+        const bool ok = committed && PQresultStatus(committed.get()) == PGRES_COMMAND_OK;
+        m_pool.forgetRealNumberedTables(m_target, pgDatabase());
+        if (!ok) {
+            const PostgresFailure failure = ReadFailure(committed.get(), m_session.get());
+            m_session.reset();
+            m_pool.closeIdle(m_target, pgDatabase());
+            throw DatabaseError(
+                ServerMessage(failure, failedStatement({u"COMMIT"_s, {}, m_databaseName, {}}, {}, {})));
+        }
+        total += moved;
+        if (moved < TablesMovedPerUnit)
+            break;
+    }
+    releaseSessionUnlessInTransaction();
+    return total;
+}
+
+qint64 PostgresConnection::moveRealNumberedTables(const TableDefinition &model)
+{
+    const NumberedTables::NumberedName modelName = NumberedTables::parse(model.tableName);
+    if (!modelName.isNumbered() || !NumberedTables::isPlainDefinition(model))
+        throw DatabaseError(u"The table '"_s + model.tableName + u"' is no table kept with others of its kind."_s);
+    const QString stem = modelName.stem;
+    const QString rows = NumberedTables::rowsTable(stem);
+    const auto describe = [&] { return failedStatement({u"INSERT"_s, rows, m_databaseName, {}}, {}, {}); };
+    m_pool.forgetRealNumberedTables(m_target, pgDatabase());
+    m_pool.forgetSchema(m_target, pgDatabase(), rows);
+    const TableSchema stored = realSchemaOf(rows);
+    // Made with the first table that moves: a database without such tables
+    // keeps the tables it has.
+    bool storageMade = stored.exists();
+    const QList<TableColumn> storedColumns
+        = storageMade ? NumberedTables::visibleColumns(stored.columns) : NumberedTables::columnsOf(model);
+    const QString registry = PostgresStatements::name(NumberedTables::registryTable(stem));
+    const QString numberColumn = PostgresStatements::name(NumberedTables::RegistryNumberColumn);
+    // Tables without indexes (a key or UNIQUE would have one) and not moved yet.
+    const Result list = runWithTexts(
+        u"SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
+        "AND c.relnamespace = to_regnamespace(current_schema()) AND c.relname ~ $1 "
+        "AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid) ORDER BY c.relname"_s,
+        {u"^"_s + stem.toLower() + u"(0|[1-9][0-9]{0,8})$"_s}, describe);
+    qint64 moved = 0;
+    for (int r = 0; r < PQntuples(list.get()) && moved < TablesMovedPerUnit; ++r) {
+        const QString table = QString::fromUtf8(PQgetvalue(list.get(), r, 0));
+        const NumberedTables::NumberedName name = NumberedTables::parse(table);
+        const TableSchema schema = realSchemaOf(table);
+        bool plain = name.isNumbered() && schema.exists();
+        for (const TableColumn &column : schema.columns)
+            plain = plain && !column.type.identity && !NumberedTables::isHiddenColumn(column.name);
+        if (!plain || !NumberedTables::sameColumns(schema.columns, storedColumns))
+            continue;
+        if (!storageMade) {
+            createNumberedStorage(stem, model.columns, describe);
+            storageMade = true;
+        }
+        const QString number = QString::number(name.number);
+        if (PQntuples(runWithTexts(u"SELECT 1 FROM "_s + registry + u" WHERE "_s + numberColumn + u" = $1"_s, {number},
+                                   describe)
+                          .get())
+            > 0)
+            continue;
+        QStringList names;
+        for (const TableColumn &column : schema.columns)
+            names.append(PostgresStatements::name(column.name));
+        const QString real = PostgresStatements::name(table);
+        const qint64 before
+            = QByteArray(PQgetvalue(runWithTexts(u"SELECT count(*) FROM "_s + real, {}, describe).get(), 0, 0))
+                  .toLongLong();
+        const Result copied = runWithTexts(u"INSERT INTO "_s + PostgresStatements::name(rows) + u" ("_s
+                                               + PostgresStatements::name(NumberedTables::NumberColumn) + u", "_s
+                                               + names.join(u", "_s) + u") SELECT $1::integer, "_s
+                                               + names.join(u", "_s) + u" FROM "_s + real + u" ORDER BY ctid"_s,
+                                           {number}, describe);
+        const qint64 count = QByteArray(PQcmdTuples(copied.get())).toLongLong();
+        if (count != before)
+            throw DatabaseError(u"The rows of the table '"_s + table + u"' could not all be moved: "_s
+                                + QString::number(before) + u" rows, "_s + QString::number(count) + u" moved."_s);
+        runWithTexts(u"INSERT INTO "_s + registry + u" ("_s + numberColumn + u") VALUES ($1)"_s, {number}, describe);
+        runWithTexts(u"DROP TABLE "_s + real, {}, describe);
+        m_pool.forgetSchema(m_target, pgDatabase(), table);
+        ++moved;
+    }
+    return moved;
 }

@@ -5,6 +5,7 @@
 #include "PostgresPool.h"
 #include "db/server/BatchParser.h"
 #include "db/server/BoundValues.h"
+#include "db/server/CreateTableTranslator.h"
 #include "db/server/DatabaseConnection.h"
 #include "db/server/DmlTranslator.h"
 #include "db/server/ServerErrors.h"
@@ -61,6 +62,9 @@ private:
     // The first result with columns is the batch's result.
     void runDml(const SqlStatement &statement) override;
     void runTransactionStatement(const SqlStatement &statement) override;
+    void runMoveNumberedTables(const SqlStatement &statement) override;
+    // Moves in units of its own, outside a transaction; returns how many moved.
+    qint64 moveNumberedTablesTogether(const TableDefinition &model);
 
     // The libpq connection for the current database.
     pg_conn *session();
@@ -87,8 +91,23 @@ private:
     FailedStatement failedStatement(const StatementContext &context, const QStringList &tables,
                                     const SqlTokens &tokens);
 
+    // A table's columns; a numbered table's are its stored table's (see
+    // NumberedTables.h).
     TableSchema schemaOf(const QString &table);
     TranslatedDml translation(const SqlStatement &statement);
+    TableSchema realSchemaOf(const QString &table);
+    TableSchema storedTableMadeMeanwhile(const QString &table);
+
+    // The numbered tables (see NumberedTables.h).
+    bool isRealNumberedTable(const QString &table);
+    bool isNumberedTableMade(const QString &table);
+    void checkNumberedTablesMade(const QStringList &tables);
+    // False when the definition is to be a real table.
+    bool createNumberedTable(const TableDefinition &table, const SqlStatement &statement);
+    void createNumberedStorage(const QString &stem, const QList<ColumnDefinition> &columns,
+                               const DescribeFailure &describe);
+    Result runWithTexts(const QString &sql, const QStringList &values, const DescribeFailure &describe);
+    qint64 moveRealNumberedTables(const TableDefinition &model);
     QString indexComment(const QString &index);
     void readRows(const pg_result *result, ResultSet &rows) const;
 

@@ -42,8 +42,11 @@ QStringList namesOf(const SqlTokens &tokens)
     return names;
 }
 
-QString declaredTable(const FailedStatement &statement, const QString &stored)
+QString declaredTable(const FailedStatement &statement, QString stored)
 {
+    // The stored table of numbered tables is never named: the statement's table is.
+    if (stored.startsWith(u"kv_rows_"))
+        stored.clear();
     const QString written = asWritten(stored.isEmpty() ? statement.context.table.toLower() : stored, statement.tables);
     const TableSchema schema = statement.schema ? statement.schema(written) : TableSchema{};
     return schema.exists() && !schema.name.isEmpty() ? schema.name : written;

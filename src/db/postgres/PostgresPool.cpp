@@ -206,6 +206,7 @@ void PostgresPool::closeIdle(const PostgresTarget &target, const QString &databa
         m_idle.erase(key);
         m_schemas.remove(key);
         ++m_schemaGeneration;
+        m_realNumberedTables.remove(key);
         m_prepared.remove(key);
     }
 }
@@ -218,6 +219,7 @@ void PostgresPool::closeAll()
     m_schemas.clear();
     ++m_schemaGeneration;
     m_prepared.clear();
+    m_realNumberedTables.clear();
 }
 
 std::optional<TableSchema> PostgresPool::cachedSchema(const PostgresTarget &target, const QString &database,
@@ -251,6 +253,29 @@ quint64 PostgresPool::schemaGeneration() const
 {
     QMutexLocker lock(&m_mutex);
     return m_schemaGeneration;
+}
+
+std::optional<QSet<QString>> PostgresPool::realNumberedTables(const PostgresTarget &target,
+                                                             const QString &database) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_realNumberedTables.constFind(keyOf(target, database));
+    if (found == m_realNumberedTables.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PostgresPool::setRealNumberedTables(const PostgresTarget &target, const QString &database,
+                                         const QSet<QString> &tables)
+{
+    QMutexLocker lock(&m_mutex);
+    m_realNumberedTables.insert(keyOf(target, database), tables);
+}
+
+void PostgresPool::forgetRealNumberedTables(const PostgresTarget &target, const QString &database)
+{
+    QMutexLocker lock(&m_mutex);
+    m_realNumberedTables.remove(keyOf(target, database));
 }
 
 bool PostgresPool::markPrepared(const PostgresTarget &target, const QString &database)

@@ -57,6 +57,12 @@ public:
     // the schemas before is to be made again.
     quint64 schemaGeneration() const;
 
+    // The real tables of numbered names (see NumberedTables.h) in a
+    // database, in lower case, as last read; nullopt when not read.
+    std::optional<QSet<QString>> realNumberedTables(const PostgresTarget &target, const QString &database) const;
+    void setRealNumberedTables(const PostgresTarget &target, const QString &database, const QSet<QString> &tables);
+    void forgetRealNumberedTables(const PostgresTarget &target, const QString &database);
+
     // Whether the program's collation and functions were found in the
     // database during this run; marks it so.
     bool markPrepared(const PostgresTarget &target, const QString &database);
@@ -76,6 +82,7 @@ private:
     QHash<QString, QHash<QString, TableSchema>> m_schemas;
     QSet<QString> m_prepared;
     quint64 m_schemaGeneration = 0;
+    QHash<QString, QSet<QString>> m_realNumberedTables;
 };
 
 // The named prepared statements of each open libpq connection, by the text

@@ -5,6 +5,7 @@
 #include "EmbeddedServer.h"
 #include "ServerErrors.h"
 #include "ServerInstances.h"
+#include "SqliteNumberedTables.h"
 #include "SqliteDatabase.h"
 #include "StatementCache.h"
 #include "StatementScope.h"
@@ -240,6 +241,11 @@ void BatchExecutor::runCreateTable(const SqlStatement &statement)
         throw DatabaseError(u"There is already an object named '"_s + plan.tableName + u"' in the database."_s);
     const StatementContext context{u"CREATE"_s, plan.tableName, m_connection.m_databaseName, {}};
     StatementScope scope(database, context);
+    const NumberedTables::NumberedName numbered = NumberedTables::parse(plan.tableName);
+    if (numbered.isNumbered() && SqliteNumberedTables::create(database, ParseCreateTable(statement), numbered, context)) {
+        scope.keep();
+        return;
+    }
     SqliteStatement create;
     int rc = create.prepare(database.handle(), plan.sql);
     if (rc == SQLITE_OK)
@@ -268,6 +274,8 @@ void BatchExecutor::runDropTable(const SqlStatement &statement)
     const StatementContext context{u"DROP"_s, {}, m_connection.m_databaseName, {}};
     StatementScope scope(database, context);
     for (const QString &name : names) {
+        if (SqliteNumberedTables::drop(database, name, context))
+            continue;
         const QString stored = FindTableName(database, name);
         if (stored.isEmpty())
             throw DatabaseError(u"Cannot drop the table '"_s + name
@@ -283,7 +291,25 @@ void BatchExecutor::runAlterTable(const SqlStatement &statement)
 {
     const AlteredColumn altered = ParseAlterColumn(statement);
     SqliteDatabase &database = currentDatabase(statement);
+    if (ReadTableSchema(database, altered.tableName).isNumbered())
+        throw DatabaseError(u"The columns of the table '"_s + altered.tableName
+                            + u"' are those of every table of its kind: they cannot be changed alone."_s);
     AlterColumnOfTable(database, altered, m_connection.m_databaseName);
+}
+
+void BatchExecutor::runMoveNumberedTables(const SqlStatement &statement)
+{
+    Binding model;
+    model.parameterName = NumberedTables::moveProcedureParameter(statement);
+    const TableDefinition definition = NumberedTables::moveModel(m_values.value(model).toString());
+    if (m_connection.m_databaseFile.isEmpty())
+        return;
+    if (m_connection.m_transaction.isOpen())
+        throw DatabaseError(u"The procedure "_s + NumberedTables::MoveProcedure + u" runs outside a transaction only."_s);
+    SqliteDatabase &database = currentDatabase(statement);
+    StatementScope scope(database, {u"UPDATE"_s, {}, m_connection.m_databaseName, {}});
+    SqliteNumberedTables::moveRealTables(database, m_connection.m_databaseName, definition);
+    scope.keep();
 }
 
 void BatchExecutor::runDml(const SqlStatement &statement)
@@ -296,6 +322,10 @@ void BatchExecutor::runDml(const SqlStatement &statement)
         return TranslateDml(statement, [&database](const QString &table) { return ReadTableSchema(database, table); });
     });
     StatementContext context{translated.verb, translated.table, m_connection.m_databaseName, {}};
+    // A numbered table that was not made has no rows: a statement that
+    // finds none asks whether the table exists; an INSERT asks first.
+    if (translated.verb == u"INSERT" && !translated.numberedTables.isEmpty())
+        SqliteNumberedTables::checkMade(database, translated.numberedTables);
 
     int rc = SQLITE_OK;
     const ReusedStatement prepared = cache.statement(
@@ -322,6 +352,7 @@ void BatchExecutor::runDml(const SqlStatement &statement)
     // before a change of the schema is compiled again by that step.
     sqlite3_stmt *handle = prepared.get();
     bool collect = false;
+    bool anyRow = false;
     int columnCount = 0;
     for (bool first = true;; first = false) {
         const int stepped = sqlite3_step(handle);
@@ -335,6 +366,7 @@ void BatchExecutor::runDml(const SqlStatement &statement)
         }
         if (stepped == SQLITE_DONE)
             break;
+        anyRow = true;
         if (!collect)
             continue;
         for (int c = 0; c < columnCount; ++c)
@@ -343,6 +375,10 @@ void BatchExecutor::runDml(const SqlStatement &statement)
     }
     if (collect)
         result.rows.squeeze();
+    if (!translated.numberedTables.isEmpty() && translated.verb != u"INSERT"
+        && (columnCount > 0 ? !anyRow || !NumberedTables::rowsComeFromTables(statement)
+                            : sqlite3_changes(database.handle()) == 0))
+        SqliteNumberedTables::checkMade(database, translated.numberedTables);
     if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
         m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));
 }

@@ -37,6 +37,7 @@ private:
     void runAlterTable(const SqlStatement &statement) override;
     // The first result with columns is the batch's result.
     void runDml(const SqlStatement &statement) override;
+    void runMoveNumberedTables(const SqlStatement &statement) override;
 
     SqliteDatabase &currentDatabase(const SqlStatement &statement);
 

@@ -11,7 +11,8 @@ namespace {
 bool isStatementStart(const SqlToken &token)
 {
     static const QStringList words = {u"USE"_s,    u"CREATE"_s, u"DROP"_s,  u"INSERT"_s, u"UPDATE"_s,  u"DELETE"_s,
-                                      u"SELECT"_s, u"ALTER"_s,  u"BEGIN"_s, u"COMMIT"_s, u"ROLLBACK"_s};
+                                      u"SELECT"_s, u"ALTER"_s,  u"BEGIN"_s, u"COMMIT"_s, u"ROLLBACK"_s,
+                                      u"EXEC"_s,   u"EXECUTE"_s};
     return token.kind == SqlToken::Word && words.contains(token.text, Qt::CaseInsensitive);
 }
 

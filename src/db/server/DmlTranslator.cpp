@@ -1,9 +1,11 @@
 #include "DmlTranslator.h"
 
 #include "CreateTableTranslator.h"
+#include "NumberedTables.h"
 #include "db/DatabaseError.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,6 +36,18 @@ QString statementVerb(SqlStatement::Kind kind)
     }
 }
 
+struct TableReference {
+    qsizetype start = 0;
+    qsizetype end = 0; // after the name
+    QString name;
+    bool target = false; // written to by INSERT, UPDATE or DELETE
+};
+struct NumberedReference {
+    TableReference reference;
+    TableSchema schema;
+    QString writtenAs; // the stored table (target) or the alias of its rows
+};
+
 class Translator {
 public:
     Translator(const SqlStatement &statement, const SchemaLookup &lookup, const DmlDialect &dialect)
@@ -45,6 +59,7 @@ public:
     TranslatedDml run()
     {
         findTables();
+        findNumberedTables();
         if (m_kind == SqlStatement::Insert)
             prepareInsert();
         if (m_kind == SqlStatement::Update) {
@@ -85,10 +100,16 @@ private:
             if (token.isWord(u"FROM") || token.isWord(u"JOIN") || (inFrom && token.isSymbol(u","))) {
                 inFrom = true;
                 qsizetype next = i + 1;
-                addTable(ReadObjectName(m_tokens, next));
+                const QString name = ReadObjectName(m_tokens, next);
+                addTable(name);
+                // DELETE FROM T: T is the target.
+                const bool deleteTarget = m_kind == SqlStatement::Delete && i == 1 && token.isWord(u"FROM");
+                addReference(i + 1, next, name, deleteTarget);
             } else if (targetPosition) {
                 qsizetype next = i;
-                addTable(ReadObjectName(m_tokens, next));
+                const QString name = ReadObjectName(m_tokens, next);
+                addTable(name);
+                addReference(i, next, name, true);
             } else if (token.isWord(u"WHERE") || token.isWord(u"ORDER") || token.isWord(u"GROUP")
                        || token.isWord(u"ON") || token.isWord(u"SET")) {
                 inFrom = false;
@@ -97,6 +118,90 @@ private:
         if (!m_tables.isEmpty())
             m_result.table = m_tables.first();
         m_result.tables = m_tables;
+    }
+
+    void addReference(qsizetype start, qsizetype end, const QString &name, bool target)
+    {
+        if (!name.isEmpty() && end > start)
+            m_references.append({start, end, name, target});
+    }
+
+    // The tables that are names only: where the text names them, and what
+    // it reads or writes instead.
+    void findNumberedTables()
+    {
+        int alias = 0;
+        for (const TableReference &reference : std::as_const(m_references)) {
+            if (!NumberedTables::parse(reference.name).isNumbered())
+                continue;
+            const TableSchema &schema = schemaOf(reference.name);
+            if (!schema.isNumbered())
+                continue;
+            NumberedReference numbered{reference, schema, {}};
+            numbered.writtenAs = reference.target ? m_dialect.quotedName(schema.rowsTable)
+                                                  : m_dialect.quotedName(u"kv_t"_s + QString::number(++alias));
+            m_numbered.insert(reference.start, numbered);
+            if (!m_result.numberedTables.contains(reference.name, Qt::CaseInsensitive))
+                m_result.numberedTables.append(reference.name);
+            if (reference.target)
+                m_targetNumber = schema.number;
+        }
+    }
+
+    const NumberedReference *numberedNamed(const QString &name) const
+    {
+        for (const NumberedReference &numbered : m_numbered) {
+            if (numbered.reference.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &numbered;
+        }
+        return nullptr;
+    }
+
+    void addNumberBinding(qint64 number)
+    {
+        Binding binding;
+        binding.source = Binding::NumberLiteral;
+        binding.literal = QString::number(number);
+        binding.column = ColumnType::fromDeclared(u"INT"_s);
+        m_result.bindings.append(binding);
+        m_result.sql += m_dialect.placeholder(int(m_result.bindings.size()));
+    }
+
+    QString numberColumn() const { return m_dialect.quotedName(NumberedTables::NumberColumn); }
+
+    // The rows of one numbered table, as a table of the FROM clause.
+    void emitNumberedRows(qsizetype &i)
+    {
+        const NumberedReference &numbered = m_numbered[i];
+        QStringList columns;
+        for (const TableColumn &column : numbered.schema.columns)
+            columns.append(m_dialect.quotedName(column.name));
+        m_result.sql += u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s
+            + m_dialect.quotedName(numbered.schema.rowsTable) + u" WHERE "_s + numberColumn() + u" = "_s;
+        addNumberBinding(numbered.schema.number);
+        m_result.sql += u" ORDER BY "_s + m_dialect.quotedName(NumberedTables::LineColumn) + u')';
+        i = numbered.reference.end - 1;
+        if (!followedByAlias(numbered.reference.end))
+            m_result.sql += u" AS "_s + numbered.writtenAs;
+    }
+
+    bool followedByAlias(qsizetype i) const
+    {
+        static const QStringList clauses{u"WHERE"_s, u"ORDER"_s, u"GROUP"_s, u"HAVING"_s, u"JOIN"_s,  u"INNER"_s,
+                                         u"LEFT"_s,  u"RIGHT"_s, u"FULL"_s,  u"CROSS"_s,  u"OUTER"_s, u"ON"_s,
+                                         u"UNION"_s, u"EXCEPT"_s, u"INTERSECT"_s, u"SET"_s, u"OPTION"_s};
+        if (i >= m_tokens.size())
+            return false;
+        const SqlToken &token = m_tokens[i];
+        if (token.isWord(u"AS"))
+            return true;
+        if (!token.isName())
+            return false;
+        for (const QString &clause : clauses) {
+            if (token.isWord(clause))
+                return false;
+        }
+        return true;
     }
 
     void addTable(const QString &name)
@@ -142,6 +247,7 @@ private:
         const TableSchema &schema = schemaOf(table);
         QStringList columns;
         if (i < m_tokens.size() && m_tokens[i].isSymbol(u"(")) {
+            m_insertColumnListAt = i;
             for (++i; i < m_tokens.size() && !m_tokens[i].isSymbol(u")"); ++i) {
                 if (m_tokens[i].isName())
                     columns.append(m_tokens[i].text);
@@ -165,7 +271,10 @@ private:
                 throw DatabaseError(u"Cannot insert explicit value for identity column in table '"_s + schema.name
                                     + u"' when IDENTITY_INSERT is set to OFF."_s);
         }
-        if (i >= m_tokens.size() || !m_tokens[i].isWord(u"VALUES"))
+        const bool withValues = i < m_tokens.size() && m_tokens[i].isWord(u"VALUES");
+        if (!withValues && m_targetNumber >= 0)
+            throw DatabaseError(u"The table '"_s + table + u"' takes rows from INSERT ... VALUES only on this server."_s);
+        if (!withValues)
             return;
         mapValueGroups(i + 1, columns);
     }
@@ -173,6 +282,7 @@ private:
     void mapValueGroups(qsizetype i, const QStringList &columns)
     {
         while (i < m_tokens.size() && m_tokens[i].isSymbol(u"(")) {
+            m_valueGroupStarts.insert(i);
             int depth = 0;
             int item = 0;
             qsizetype itemStart = i + 1;
@@ -340,9 +450,67 @@ private:
         return true;
     }
 
+    // The parts of the text that make a numbered table's statement one of
+    // its stored table; true when the token at i was written.
+    bool emitNumberedPart(qsizetype &i, int depth)
+    {
+        const SqlToken &token = m_tokens[i];
+        if (const auto it = m_numbered.constFind(i); it != m_numbered.constEnd()) {
+            if (it->reference.target) {
+                m_result.sql += it->writtenAs;
+                i = it->reference.end - 1;
+            } else {
+                emitNumberedRows(i);
+            }
+            return true;
+        }
+        if (m_numbered.isEmpty())
+            return false;
+        if (token.isName() && i + 1 < m_tokens.size() && m_tokens[i + 1].isSymbol(u".")) {
+            if (const NumberedReference *numbered = numberedNamed(token.text)) {
+                m_result.sql += numbered->writtenAs;
+                return true;
+            }
+        }
+        if (m_targetNumber < 0)
+            return false;
+        if (m_kind == SqlStatement::Insert && token.isSymbol(u"(")
+            && (i == m_insertColumnListAt || m_valueGroupStarts.contains(i))) {
+            m_result.sql += u"( "_s;
+            if (i == m_insertColumnListAt)
+                m_result.sql += numberColumn();
+            else
+                addNumberBinding(m_targetNumber);
+            m_result.sql += u" ,"_s;
+            return true;
+        }
+        if ((m_kind == SqlStatement::Update || m_kind == SqlStatement::Delete) && depth == 0 && token.isWord(u"WHERE")
+            && !m_filterOpen) {
+            m_result.sql += u"WHERE "_s + numberColumn() + u" = "_s;
+            addNumberBinding(m_targetNumber);
+            m_result.sql += u" AND ("_s;
+            m_filterOpen = true;
+            return true;
+        }
+        return false;
+    }
+
+    void closeNumberedFilter()
+    {
+        if (m_targetNumber < 0 || (m_kind != SqlStatement::Update && m_kind != SqlStatement::Delete))
+            return;
+        if (m_filterOpen) {
+            m_result.sql += u" )"_s;
+            return;
+        }
+        m_result.sql += u" WHERE "_s + numberColumn() + u" = "_s;
+        addNumberBinding(m_targetNumber);
+    }
+
     void emitTokens()
     {
         QString limit;
+        int depth = 0;
         for (qsizetype i = 0; i < m_tokens.size(); ++i) {
             if (limit.isEmpty()) {
                 limit = takeTop(i);
@@ -352,8 +520,19 @@ private:
             const SqlToken &token = m_tokens[i];
             if (!m_result.sql.isEmpty())
                 m_result.sql += u' ';
+            if (emitNumberedPart(i, depth)) {
+                if (token.isSymbol(u"("))
+                    ++depth;
+                continue;
+            }
+            if (token.isSymbol(u"("))
+                ++depth;
+            else if (token.isSymbol(u")"))
+                --depth;
             if (i == m_implicitColumnsAt && !m_implicitColumns.isEmpty()) {
                 QStringList quoted;
+                if (m_targetNumber >= 0)
+                    quoted.append(numberColumn());
                 for (const QString &column : std::as_const(m_implicitColumns))
                     quoted.append(m_dialect.quotedName(column));
                 m_result.sql += u'(' + quoted.join(u", "_s) + u") "_s;
@@ -389,6 +568,7 @@ private:
                 m_result.sql += token.kind == SqlToken::Word ? m_dialect.plainWord(token.text) : token.text;
             }
         }
+        closeNumberedFilter();
         if (!limit.isEmpty())
             m_result.sql += u" LIMIT "_s + limit;
     }
@@ -405,6 +585,13 @@ private:
     qsizetype m_implicitColumnsAt = -1;
     qsizetype m_setStart = -1;
     qsizetype m_setEnd = -1;
+
+    QList<TableReference> m_references;
+    QHash<qsizetype, NumberedReference> m_numbered; // by the index of the name
+    qint64 m_targetNumber = -1;
+    qsizetype m_insertColumnListAt = -1;
+    QSet<qsizetype> m_valueGroupStarts;
+    bool m_filterOpen = false;
 };
 
 } // namespace

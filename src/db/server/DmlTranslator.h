@@ -33,6 +33,9 @@ struct TranslatedDml {
     QString verb;  // INSERT, UPDATE, DELETE, SELECT
     bool insertsIdentity = false;
     QString identityColumn; // of the table an INSERT writes to, as stored
+    // The tables named that are names only (see NumberedTables.h), as
+    // written; the text reads and writes their stored table instead.
+    QStringList numberedTables;
 };
 
 using SchemaLookup = std::function<TableSchema(const QString &table)>;

@@ -27,7 +27,9 @@ QStringList constraintColumns(const QString &message, QString &table)
     for (QString part : message.mid(colon + 1).split(u',')) {
         part = part.trimmed();
         const qsizetype dot = part.lastIndexOf(u'.');
-        table = dot > 0 ? part.left(dot) : table;
+        // The stored table of numbered tables is never named: the statement's table is.
+        if (dot > 0 && !part.startsWith(u"kv_rows_"))
+            table = part.left(dot);
         columns.append(dot >= 0 ? part.mid(dot + 1) : part);
     }
     return columns;

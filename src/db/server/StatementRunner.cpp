@@ -1,5 +1,6 @@
 #include "StatementRunner.h"
 
+#include "NumberedTables.h"
 #include "ServerErrors.h"
 #include "db/DatabaseError.h"
 
@@ -42,6 +43,10 @@ void StatementRunner::runStatement(const SqlStatement &statement, bool transacti
         runTransactionStatement(statement);
         break;
     case SqlStatement::Unsupported:
+        if (NumberedTables::isMoveProcedure(statement)) {
+            runMoveNumberedTables(statement);
+            break;
+        }
         throw DatabaseError(u"The statement beginning with '"_s + statement.tokens.first().text.toUpper()
                             + u"' is not supported by this server."_s);
     }

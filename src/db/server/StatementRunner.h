@@ -24,4 +24,9 @@ protected:
     virtual void runDml(const SqlStatement &statement) = 0;
     // BEGIN, COMMIT, ROLLBACK.
     virtual void runTransactionStatement(const SqlStatement &statement) = 0;
+    // EXEC kv_move_numbered_tables :Model, the server's own procedure that
+    // moves the real tables of numbered names into their stored table (see
+    // NumberedTables.h); the parameter holds the CREATE TABLE of one table
+    // of the stem. Outside a transaction only.
+    virtual void runMoveNumberedTables(const SqlStatement &statement) = 0;
 };

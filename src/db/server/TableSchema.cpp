@@ -1,8 +1,13 @@
 #include "TableSchema.h"
 
+#include "CreateTableTranslator.h"
+#include "NumberedTables.h"
 #include "SqliteDatabase.h"
 
 #include <sqlite3.h>
+
+#include <QHash>
+#include <QMutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,10 +34,86 @@ QString FindTableName(SqliteDatabase &database, const QString &table)
     // The table's columns come from the schema held in memory, so that a
     // database with thousands of tables is not scanned.
     const TableSchema schema = ReadTableSchema(database, table);
-    return schema.exists() ? table : QString();
+    if (!schema.exists())
+        return {};
+    if (schema.isNumbered()) {
+        const NumberedTables::NumberedName numbered = NumberedTables::parse(table);
+        if (!IsNumberedTableMade(database, schema.rowsTable, NumberedTables::registryTable(numbered.stem),
+                                 schema.number))
+            return {};
+    }
+    return table;
 }
 
+bool RealTableExists(SqliteDatabase &database, const QString &table)
+{
+    const QByteArray name = table.toUtf8();
+    return sqlite3_table_column_metadata(database.handle(), "main", name.constData(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+bool IsNumberedTableMade(SqliteDatabase &database, const QString &, const QString &registryTable, qint64 number)
+{
+    SqliteStatement statement;
+    if (statement.prepare(database.handle(), u"SELECT 1 FROM "_s + QuoteIdentifier(registryTable) + u" WHERE "_s
+                                                 + NumberedTables::RegistryNumberColumn + u" = ?1"_s)
+            != SQLITE_OK
+        || statement.bind(1, number) != SQLITE_OK)
+        return false;
+    return sqlite3_step(statement.get()) == SQLITE_ROW;
+}
+
+namespace {
+
+TableSchema readColumns(SqliteDatabase &database, const QString &table);
+
+// The columns of the stored tables of numbered tables, by handle, file and
+// table: they never change (their tables cannot be altered), so every
+// statement of a numbered table does not read them anew. Whether the
+// stored table still exists is asked each time, from the schema in memory;
+// when that says no, the schema is read anew (another program copy may
+// have made the table since).
+TableSchema storedTableColumns(SqliteDatabase &database, const QString &rows)
+{
+    static QMutex mutex;
+    static QHash<QString, TableSchema> known;
+    const QString key = QString::number(quintptr(database.handle())) + u'\n' + database.path() + u'\n' + rows;
+    if (RealTableExists(database, rows)) {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+    }
+    TableSchema schema = readColumns(database, rows);
+    if (schema.exists()) {
+        const QMutexLocker lock(&mutex);
+        known.insert(key, schema);
+    }
+    return schema;
+}
+
+} // namespace
+
 TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
+{
+    const NumberedTables::NumberedName numbered = NumberedTables::parse(table);
+    if (numbered.isNumbered() && !RealTableExists(database, table)) {
+        const QString rows = NumberedTables::rowsTable(numbered.stem);
+        TableSchema schema = storedTableColumns(database, rows);
+        if (schema.exists()) {
+            schema.name = table;
+            schema.columns = NumberedTables::visibleColumns(schema.columns);
+            schema.rowsTable = rows;
+            schema.number = numbered.number;
+            return schema;
+        }
+    }
+    return readColumns(database, table);
+}
+
+namespace {
+
+TableSchema readColumns(SqliteDatabase &database, const QString &table)
 {
     TableSchema schema;
     schema.name = table;
@@ -51,3 +132,5 @@ TableSchema ReadTableSchema(SqliteDatabase &database, const QString &table)
     }
     return schema;
 }
+
+} // namespace
