@@ -17,7 +17,10 @@ namespace {
     ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
 }
 
-void run(SqliteDatabase &database, const QString &sql, const QVariantList &values, const StatementContext &context)
+// Runs sql with values to its first step, which must end as `expected`; the
+// first column of the row it stepped to, if any.
+QVariant stepOnce(SqliteDatabase &database, const QString &sql, const QVariantList &values,
+                  const StatementContext &context, int expected)
 {
     SqliteStatement statement;
     if (statement.prepare(database.handle(), sql) != SQLITE_OK)
@@ -26,22 +29,19 @@ void run(SqliteDatabase &database, const QString &sql, const QVariantList &value
         if (statement.bind(i + 1, values[i]) != SQLITE_OK)
             fail(database, context);
     }
-    if (sqlite3_step(statement.get()) != SQLITE_DONE)
+    if (sqlite3_step(statement.get()) != expected)
         fail(database, context);
+    return expected == SQLITE_ROW ? statement.columnValue(0) : QVariant();
+}
+
+void run(SqliteDatabase &database, const QString &sql, const QVariantList &values, const StatementContext &context)
+{
+    stepOnce(database, sql, values, context, SQLITE_DONE);
 }
 
 qint64 count(SqliteDatabase &database, const QString &sql, const QVariantList &values, const StatementContext &context)
 {
-    SqliteStatement statement;
-    if (statement.prepare(database.handle(), sql) != SQLITE_OK)
-        fail(database, context);
-    for (int i = 0; i < values.size(); ++i) {
-        if (statement.bind(i + 1, values[i]) != SQLITE_OK)
-            fail(database, context);
-    }
-    if (sqlite3_step(statement.get()) != SQLITE_ROW)
-        fail(database, context);
-    return statement.columnValue(0).toLongLong();
+    return stepOnce(database, sql, values, context, SQLITE_ROW).toLongLong();
 }
 
 QString quoted(const QString &name)
