@@ -1,5 +1,7 @@
 #include "DialogFrame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -14,7 +16,9 @@ InformationDialogFrame::InformationDialogFrame(const QString &caption, QSize cli
 {
     setWindowTitle(caption);
     setModal(true);
-    setFixedSize(clientSize);
+    setFixedWidth(clientSize.width());
+    m_leastHeight = clientSize.height();
+    setFixedHeight(m_leastHeight);
 
     m_group = new QGroupBox(QStringLiteral(" Information: "), this);
     m_group->setObjectName(QStringLiteral("GroupBoxInformation"));
@@ -46,6 +50,20 @@ InformationDialogFrame::InformationDialogFrame(const QString &caption, QSize cli
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(m_group, 1);
     outer->addLayout(m_buttons);
+}
+
+void InformationDialogFrame::showEvent(QShowEvent *event)
+{
+    fitHeightToTexts();
+    QDialog::showEvent(event);
+}
+
+void InformationDialogFrame::fitHeightToTexts()
+{
+    QLayout *outer = layout();
+    const int needed
+        = outer->hasHeightForWidth() ? outer->totalHeightForWidth(width()) : outer->totalMinimumSize().height();
+    setFixedHeight(std::max(m_leastHeight, needed));
 }
 
 QPushButton *InformationDialogFrame::addButton(const QString &text, const QString &objectName)

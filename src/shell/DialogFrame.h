@@ -30,7 +30,15 @@ public:
     static QLabel *makeWrappingLabel(const QString &objectName, QWidget *parent);
     static QCheckBox *makeDoNotShowAgainBox(QWidget *parent);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The dialog keeps its width; its height grows with its texts, which
+    // wrap in the desktop's font and may be longer than the least height.
+    void fitHeightToTexts();
+
+    int m_leastHeight = 0;
     QGroupBox *m_group = nullptr;
     QLabel *m_icon = nullptr;
     QVBoxLayout *m_content = nullptr;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QAbstractButton>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void fitsTheScreen();
     void everyControlIsNamed_data() { addWindowRows(); }
     void everyControlIsNamed();
+    void noWrappedTextIsCut_data() { addWindowRows(); }
+    void noWrappedTextIsCut();
     void interfaceUsesTheDesktopFont();
 
 private:
@@ -123,6 +126,27 @@ void EveryWindowTest::everyControlIsNamed()
             unnamed.append(describe(control) + u" padded as \""_s + name + u'"');
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(u"without a proper name: "_s + unnamed.join(u", "_s)));
+}
+
+// A label that wraps its text is given the height its lines need in the
+// window's font, whatever the length of the text.
+void EveryWindowTest::noWrappedTextIsCut()
+{
+    QFETCH(QString, window);
+    EveryWindow windows;
+    QWidget *shown = windows.make(window);
+    QVERIFY(shown);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QStringList cut;
+    for (QLabel *label : shown->findChildren<QLabel *>()) {
+        if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        const int needed = label->heightForWidth(label->width());
+        if (label->height() < needed)
+            cut.append(describe(label) + u" %1 of %2 px high"_s.arg(label->height()).arg(needed));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(u"cut: "_s + cut.join(u", "_s)));
 }
 
 // The interface speaks in the desktop's own font and size, so that it
