@@ -62,6 +62,18 @@ QList<QWidget *> focusableControls(QWidget *window)
     return controls;
 }
 
+// Makes the window named by the current row and shows it; null when it was
+// not made or not shown.
+QWidget *showWindowOfRow(EveryWindow &windows)
+{
+    QFETCH(QString, window);
+    QWidget *shown = windows.make(window);
+    if (!shown)
+        return nullptr;
+    shown->show();
+    return QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
+}
+
 void addWindowRows()
 {
     QTest::addColumn<QString>("window");
@@ -90,12 +102,9 @@ private:
 
 void EveryWindowTest::fitsTheScreen()
 {
-    QFETCH(QString, window);
     EveryWindow windows;
-    QWidget *shown = windows.make(window);
-    QVERIFY(shown);
-    shown->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QWidget *shown = showWindowOfRow(windows);
+    QVERIFY2(shown, "the window was not made or not shown");
     const QSize least = shown->minimumSize().expandedTo(shown->minimumSizeHint());
     for (const Usable &usable : usableAreas) {
         QVERIFY2(least.width() <= usable.area.width() && least.height() <= usable.area.height(),
@@ -106,12 +115,9 @@ void EveryWindowTest::fitsTheScreen()
 
 void EveryWindowTest::everyControlIsNamed()
 {
-    QFETCH(QString, window);
     EveryWindow windows;
-    QWidget *shown = windows.make(window);
-    QVERIFY(shown);
-    shown->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QWidget *shown = showWindowOfRow(windows);
+    QVERIFY2(shown, "the window was not made or not shown");
     const QList<QWidget *> controls = focusableControls(shown);
     // The viewer is all picture, worked by keys and the mouse alone.
     QVERIFY(!controls.isEmpty() || qobject_cast<TFormView *>(shown));
@@ -132,12 +138,9 @@ void EveryWindowTest::everyControlIsNamed()
 // window's font, whatever the length of the text.
 void EveryWindowTest::noWrappedTextIsCut()
 {
-    QFETCH(QString, window);
     EveryWindow windows;
-    QWidget *shown = windows.make(window);
-    QVERIFY(shown);
-    shown->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QWidget *shown = showWindowOfRow(windows);
+    QVERIFY2(shown, "the window was not made or not shown");
     QStringList cut;
     for (QLabel *label : shown->findChildren<QLabel *>()) {
         if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
