@@ -19,6 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <unordered_map>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -75,15 +78,33 @@ DatabaseFileSpecification readFileSpecification(const SqlTokens &tokens, qsizety
 }
 
 // The result's columns: their names and declared types.
+// The type of a column declared so; a handful of declarations come again
+// in every result.
+ColumnType declaredColumnType(const char *declared)
+{
+    if (!declared)
+        return {};
+    thread_local std::unordered_map<std::string, ColumnType> known;
+    auto found = known.find(declared);
+    if (found == known.end())
+        found = known.emplace(declared, ColumnType::fromDeclared(QString::fromUtf8(declared))).first;
+    return found->second;
+}
+
 void startResult(sqlite3_stmt *statement, int columnCount, ResultSet &result)
 {
     result.hasColumns = true;
+    result.columnNames.reserve(columnCount);
+    result.columnTypes.reserve(columnCount);
     for (int c = 0; c < columnCount; ++c) {
         result.columnNames.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
-        const char *declared = sqlite3_column_decltype(statement, c);
-        result.columnTypes.append(declared ? ColumnType::fromDeclared(QString::fromUtf8(declared)) : ColumnType{});
+        result.columnTypes.append(declaredColumnType(sqlite3_column_decltype(statement, c)));
     }
     result.rows.setColumnCount(columnCount);
+    // Most results are a few rows: room for them at once.
+    constexpr qsizetype firstRows = 8;
+    for (int c = 0; c < columnCount; ++c)
+        result.rows.column(c).reserve(firstRows);
 }
 
 // Appends the value of the current row's column in its stored form.
@@ -128,13 +149,22 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
                                                         const QString &name)
 {
     SqliteDatabase &catalogue = server.catalogue(instance);
-    SqliteStatement statement;
-    if (statement.prepare(catalogue.handle(), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s) != SQLITE_OK
-        || statement.bind(1, name) != SQLITE_OK)
+    CatalogueAnswers &answers = server.catalogueAnswers(instance);
+    if (const auto kept = answers.database(name); kept && !catalogue.inTransaction())
+        return *kept;
+    int rc = SQLITE_OK;
+    const ReusedStatement statement =
+        catalogue.statementCache().statement(u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s, rc);
+    if (rc != SQLITE_OK || SqliteStatement::bind(statement.get(), 1, name) != SQLITE_OK)
         ThrowStatementError(catalogue, sqlite3_extended_errcode(catalogue.handle()), {});
-    const int rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_ROW)
-        return {statement.columnValue(0).toString(), statement.columnValue(1).toString()};
+    rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        const QString storedName = SqliteStatement::columnValue(statement.get(), 0).toString();
+        const QString file = SqliteStatement::columnValue(statement.get(), 1).toString();
+        if (!catalogue.inTransaction())
+            answers.keepDatabase(name, storedName, file);
+        return {storedName, file};
+    }
     if (rc != SQLITE_DONE)
         ThrowStatementError(catalogue, rc, {});
     return {};

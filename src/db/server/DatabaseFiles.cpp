@@ -6,6 +6,7 @@
 #include "ServerInstances.h"
 #include "SqlTokenizer.h"
 #include "SqliteDatabase.h"
+#include "StatementCache.h"
 #include "db/DatabaseError.h"
 
 #include <QDir>
@@ -30,17 +31,17 @@ using Row = QList<QVariant>;
 // Runs one catalogue statement with its values; returns the rows.
 QList<Row> query(SqliteDatabase &catalogue, const QString &sql, const QList<QVariant> &values = {})
 {
-    SqliteStatement statement;
-    int rc = statement.prepare(catalogue.handle(), sql);
+    int rc = SQLITE_OK;
+    const ReusedStatement statement = catalogue.statementCache().statement(sql, rc);
     for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
-        rc = statement.bind(i + 1, values[i]);
+        rc = SqliteStatement::bind(statement.get(), i + 1, values[i]);
     if (rc != SQLITE_OK)
         ThrowStatementError(catalogue, sqlite3_extended_errcode(catalogue.handle()), {});
     QList<Row> rows;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         Row row;
         for (int c = 0; c < sqlite3_column_count(statement.get()); ++c)
-            row.append(statement.columnValue(c));
+            row.append(SqliteStatement::columnValue(statement.get(), c));
         rows.append(row);
     }
     if (rc != SQLITE_DONE)
@@ -213,13 +214,14 @@ void buildFile(const QString &fileName, qint32 token)
 
 } // namespace
 
-void ClearAbandonedCreations(SqliteDatabase &catalogue)
+bool ClearAbandonedCreations(SqliteDatabase &catalogue)
 {
     if (query(catalogue, u"SELECT 1 FROM Creations LIMIT 1"_s).isEmpty())
-        return;
+        return true;
     CatalogueTransaction transaction(catalogue);
     clearAbandonedCreations(catalogue);
     transaction.commit();
+    return false;
 }
 
 void PrepareCatalogue(SqliteDatabase &catalogue)

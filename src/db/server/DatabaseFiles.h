@@ -36,8 +36,9 @@ void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QSt
 
 // Clears what creations of processes that no longer run have left (see
 // above). Cheap when there is nothing to clear; called when a connection
-// opens, so a killed creation leaves no file behind for long.
-void ClearAbandonedCreations(SqliteDatabase &catalogue);
+// opens, so a killed creation leaves no file behind for long. Returns
+// whether the catalogue held no creation at all.
+bool ClearAbandonedCreations(SqliteDatabase &catalogue);
 
 // Adds what a catalogue made by an earlier version lacks.
 void PrepareCatalogue(SqliteDatabase &catalogue);

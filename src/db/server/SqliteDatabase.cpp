@@ -267,18 +267,23 @@ int SqliteStatement::bind(sqlite3_stmt *statement, int position, const QVariant 
 
 QVariant SqliteStatement::columnValue(int column) const
 {
-    switch (sqlite3_column_type(m_statement, column)) {
+    return columnValue(m_statement, column);
+}
+
+QVariant SqliteStatement::columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(m_statement, column));
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(m_statement, column);
+        return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return StoredText::decode(text, sqlite3_column_bytes(m_statement, column));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return StoredText::decode(text, sqlite3_column_bytes(statement, column));
     }
     case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-        const int bytes = sqlite3_column_bytes(m_statement, column);
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        const int bytes = sqlite3_column_bytes(statement, column);
         return QByteArray(data ? data : "", bytes);
     }
     default:

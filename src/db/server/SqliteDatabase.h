@@ -90,6 +90,7 @@ public:
     [[nodiscard]] int bind(int position, const QVariant &value);
     [[nodiscard]] static int bind(sqlite3_stmt *statement, int position, const QVariant &value);
     QVariant columnValue(int column) const;
+    static QVariant columnValue(sqlite3_stmt *statement, int column);
 
 private:
     sqlite3_stmt *m_statement = nullptr;
