@@ -204,7 +204,7 @@ void ServerConnection::open(const QString &connectionString)
     m_instance = target.instance;
     m_databaseName = u"master"_s;
     m_databaseFile.clear();
-    ClearAbandonedCreations(embedded.catalogue(m_instance));
+    ClearAbandonedCreations(embedded, m_instance);
     const QString catalog = target.initialCatalog.trimmed();
     if (!catalog.isEmpty() && !BatchExecutor::isSystemDatabase(catalog)) {
         const auto [name, file] = BatchExecutor::findDatabase(embedded, m_instance, catalog);
