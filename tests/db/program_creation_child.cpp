@@ -4,7 +4,7 @@
 // microseconds when it has ended (unbuffered), so that the test can aim its
 // kill inside the creation and tell where it landed.
 //
-//   program_creation_child <database name> <file name>
+//   program_creation_child <database name> <file name> [<connection string>]
 //
 // The environment (HOME, XDG folders) is the calling test's.
 #include "config/ProgramSettings.h"
@@ -30,9 +30,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 3)
+    if (arguments.size() != 3 && arguments.size() != 4)
         return 2;
     ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
+    if (arguments.size() == 4)
+        settings.setConnectionString(arguments[3]);
     DatabaseHolder holder(settings);
     try {
         mark('S');

@@ -17,8 +17,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Creating the program's database on the real embedded server: all of it,
-// or nothing at all.
+// Creating the program's database on the real embedded server (or, built
+// with KALVORA_TEST_ON_POSTGRES, on a throw-away PostgreSQL server): all of
+// it, or nothing at all.
 class TestDatabaseCreation : public QObject {
     Q_OBJECT
 
@@ -39,15 +40,20 @@ private:
     QueryResult read(const QString &database, const QString &table);
     void verifyWhole(const QString &name);
     void drop(const QString &name);
-    bool registeredWithoutTables(const QString &name);
+    bool hasProgramTables(const QString &name);
+    bool leftWithoutTables(const QString &name);
 
+    ServerUnderTest m_server;
     ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
     std::unique_ptr<DatabaseHolder> m_holder;
 };
 
 void TestDatabaseCreation::initTestCase()
 {
-    QVERIFY(EnsureDefaultInstance());
+    QString error;
+    QVERIFY2(StartServerUnderTest(m_server, error), qPrintable(error));
+    if (TestingOnPostgres)
+        m_settings.setConnectionString(ConnectionStringOf(m_server));
     m_settings.setDataFolder(QDir::homePath() + u"/Creation Data/"_s); // made on the way
     m_holder = std::make_unique<DatabaseHolder>(m_settings);
 }
@@ -86,10 +92,29 @@ void TestDatabaseCreation::drop(const QString &name)
     frame.executeWithoutUse({u"DROP DATABASE \""_s + name + u"\""_s});
 }
 
-// Read from the instance's catalogue and the database file themselves, not
-// through the server (whose next connection clears a cut-off creation).
-bool TestDatabaseCreation::registeredWithoutTables(const QString &name)
+bool TestDatabaseCreation::hasProgramTables(const QString &name)
 {
+    try {
+        read(name, u"DatabaseDetails"_s);
+        return true;
+    } catch (const DatabaseError &) {
+        return false;
+    }
+}
+
+// Whether the database is there without any table, as a creation cut off
+// after CREATE DATABASE leaves it. Read from the server's own catalogue and
+// files, not through the program's client (the embedded server's next
+// connection clears such a database).
+bool TestDatabaseCreation::leftWithoutTables(const QString &name)
+{
+#ifdef KALVORA_TEST_ON_POSTGRES
+    const auto database = m_server.runSql(u"SELECT count(*) FROM pg_database WHERE datname = '"_s + name.toLower() + u"';"_s);
+    if (database.output.trimmed() != u"1")
+        return false;
+    const auto tables = m_server.runSql(u"SELECT count(*) FROM pg_tables WHERE schemaname = 'public';"_s, name.toLower());
+    return tables.ok && tables.output.trimmed() == u"0";
+#else
     const auto count = [](const QString &file, const QByteArray &sql, const QString &value) {
         sqlite3 *handle = nullptr;
         sqlite3_stmt *statement = nullptr;
@@ -109,10 +134,12 @@ bool TestDatabaseCreation::registeredWithoutTables(const QString &name)
     const QString catalogue = ServerInstances::catalogueFile(QString::fromLatin1(ServerInstances::DefaultInstance));
     return count(catalogue, "SELECT count(*) FROM Databases WHERE Name COLLATE BINARY = ?1", name) == 1
         && count(fileFor(name), "SELECT count(*) FROM sqlite_schema", {}) == 0;
+#endif
 }
 
 void TestDatabaseCreation::createsTheWholeDatabase()
 {
+    SKIP_ON_POSTGRES();
     CreateProgramDatabase(*m_holder, u"Whole"_s, fileFor(u"Whole"_s), 5);
     QVERIFY(m_holder->isIdle());
     QFile created(fileFor(u"Whole"_s));
@@ -137,6 +164,7 @@ void TestDatabaseCreation::createsTheWholeDatabase()
 
 void TestDatabaseCreation::failureHalfWayLeavesNothing_data()
 {
+    // The same on PostgreSQL: the creation dialog's tests there.
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("failingAt");
     QTest::addColumn<QString>("error");
@@ -148,6 +176,7 @@ void TestDatabaseCreation::failureHalfWayLeavesNothing_data()
 
 void TestDatabaseCreation::failureHalfWayLeavesNothing()
 {
+    SKIP_ON_POSTGRES();
     QFETCH(QString, name);
     QFETCH(int, failingAt);
     QFETCH(QString, error);
@@ -204,6 +233,7 @@ void TestDatabaseCreation::symbolicLinkAsFileNameIsRefused_data()
 
 void TestDatabaseCreation::symbolicLinkAsFileNameIsRefused()
 {
+    SKIP_ON_POSTGRES();
     QFETCH(QString, target);
     QFETCH(QByteArray, targetContent);
     QVERIFY(QDir().mkpath(QDir::homePath() + u"/Link Targets"_s));
@@ -246,9 +276,9 @@ void TestDatabaseCreation::symbolicLinkAsFileNameIsRefused()
 }
 
 // A child process creates the program's database and is killed at moments
-// spread over the creation's duration. After each kill, seen through a new
-// connection: either no database and no file of it (and creating it again
-// works), or a whole database.
+// spread over the creation's duration. After each kill, seen through the
+// program's client: either a whole database, or none (on the embedded server
+// no entry and no file of it either), and then creating it again works.
 void TestDatabaseCreation::creationKilledAtAnyMomentLeavesNothingOrAWholeDatabase()
 {
     const QString child = QCoreApplication::applicationDirPath() + u"/program_creation_child"_s;
@@ -256,7 +286,10 @@ void TestDatabaseCreation::creationKilledAtAnyMomentLeavesNothingOrAWholeDatabas
     const QString name = u"KalvoraDatabase"_s;
     const QString file = fileFor(name);
     const auto startChild = [&](QProcess &process) {
-        process.start(child, {name, file});
+        QStringList arguments{name, file};
+        if (TestingOnPostgres)
+            arguments.append(m_settings.connectionString());
+        process.start(child, arguments);
         QByteArray seen;
         while (!seen.contains('S') && process.waitForReadyRead(10000))
             seen += process.peek(process.bytesAvailable());
@@ -295,19 +328,22 @@ void TestDatabaseCreation::creationKilledAtAnyMomentLeavesNothingOrAWholeDatabas
         QVERIFY2(process.exitStatus() == QProcess::CrashExit || process.exitCode() == 0,
                  process.readAllStandardError().constData());
         landedAfterEnd += marks.contains('E') ? 1 : 0;
-        if (registeredWithoutTables(name))
+        if (leftWithoutTables(name))
             ++cutAfterRegistration;
 
         try {
-            if (databaseExists(name)) {
+            if (hasProgramTables(name)) {
                 ++whole;
                 verifyWhole(name);
             } else {
                 ++nothing;
-                QVERIFY2(!QFileInfo(file).exists() && !QFileInfo(file).isSymLink(),
-                         "a file is left that no database owns");
-                QCOMPARE(QDir(m_settings.dataFolder()).entryList({name + u".mdf*"_s}, QDir::Files | QDir::System),
-                         QStringList());
+                if (!TestingOnPostgres) {
+                    QVERIFY2(!databaseExists(name), "a database without tables is left");
+                    QVERIFY2(!QFileInfo(file).exists() && !QFileInfo(file).isSymLink(),
+                             "a file is left that no database owns");
+                    QCOMPARE(QDir(m_settings.dataFolder()).entryList({name + u".mdf*"_s}, QDir::Files | QDir::System),
+                             QStringList());
+                }
                 CreateProgramDatabase(*m_holder, name, file, 5);
                 verifyWhole(name);
             }
@@ -317,11 +353,11 @@ void TestDatabaseCreation::creationKilledAtAnyMomentLeavesNothingOrAWholeDatabas
                              + u"\": "_s + e.message()));
         }
     }
-    qInfo("%d kills over %lld us: %d left nothing (%d of them after the file was registered, before its tables), "
+    qInfo("%d kills over %lld us: %d left no whole database (%d of them one without tables), "
           "%d a whole database (%d after the creation had ended)",
           kills, longest, nothing, cutAfterRegistration, whole, landedAfterEnd);
     QCOMPARE(nothing + whole, kills);
-    // The moment that matters was hit: the database registered, its tables not yet there.
+    // The moment that matters was hit: the database made, its tables not yet there.
     QVERIFY(cutAfterRegistration > 0);
 }
 

@@ -183,6 +183,11 @@ void PostgresConnection::runCreateDatabase(const SqlStatement &statement)
     const FailedStatement failed = failedStatement({u"CREATE"_s, {}, name, {}}, {}, statement.tokens);
     const QString create = u"CREATE DATABASE "_s + PostgresStatements::name(name) + u" TEMPLATE template0 ENCODING 'UTF8'"_s;
     std::optional<PostgresFailure> failure = runOnServer(create);
+    // Another session's creation of the same name ended meanwhile (the
+    // server checks the name's uniqueness once that one is over): asked
+    // again, the server says whether it exists.
+    if (failure && failure->state == u"23505")
+        failure = runOnServer(create);
     if (failure && failure->state == u"42P04" && dropHalfMadeDatabase(name, stored))
         failure = runOnServer(create);
     if (failure) {
