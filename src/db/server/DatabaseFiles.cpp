@@ -255,11 +255,10 @@ void clearUnfilledDatabases(EmbeddedServer &server, SqliteDatabase &catalogue)
         const bool registered = !query(catalogue, u"SELECT 1 FROM Databases WHERE Name = ?1 AND FileName = ?2"_s,
                                        {database[0], fileName})
                                      .isEmpty();
-        const bool fileThere = QFileInfo::exists(fileName);
         const auto [applicationId, token] = headerMarks(fileName);
-        const bool ownEmptyFile = fileThere && applicationId == SqliteDatabase::DatabaseApplicationId
+        const bool ownEmptyFile = applicationId == SqliteDatabase::DatabaseApplicationId
             && token == database[4].toLongLong() && schemaEntries(fileName) == 0;
-        if (registered && (ownEmptyFile || !fileThere)) {
+        if (registered && ownEmptyFile) {
             server.closeFile(fileName);
             query(catalogue, u"DELETE FROM Databases WHERE Name = ?1"_s, {database[0]});
             removeWithCompanions(fileName);
