@@ -275,7 +275,7 @@ void ServerConnection::open(const QString &connectionString)
     m_databaseName = u"master"_s;
     m_databaseFile.clear();
     CatalogueAnswers &answers = embedded.catalogueAnswers(m_instance);
-    if (!answers.noCreations() && ClearAbandonedCreations(*catalogue) && !catalogue->inTransaction())
+    if (!answers.noCreations() && ClearAbandonedCreations(embedded, m_instance) && !catalogue->inTransaction())
         answers.keepNoCreations();
     const QString catalog = target.initialCatalog.trimmed();
     if (!catalog.isEmpty() && !BatchExecutor::isSystemDatabase(catalog)) {
