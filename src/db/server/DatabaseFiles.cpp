@@ -6,6 +6,7 @@
 #include "ServerInstances.h"
 #include "SqlTokenizer.h"
 #include "SqliteDatabase.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <QDir>
@@ -109,6 +110,7 @@ void removeWithCompanions(const QString &fileName)
     QFile::remove(fileName);
     QFile::remove(fileName + u"-wal"_s);
     QFile::remove(fileName + u"-shm"_s);
+    QFile::remove(WriteTurns::sideFile(fileName));
 }
 
 // The file named after the database in the instance's data folder; a name
@@ -307,4 +309,5 @@ void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QSt
     QFile::remove(aside);
     QFile::remove(filePath + u"-wal"_s);
     QFile::remove(filePath + u"-shm"_s);
+    QFile::remove(WriteTurns::sideFile(filePath));
 }

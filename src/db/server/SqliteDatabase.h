@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WriteTurns.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -34,7 +36,7 @@ public:
     StatementCache &statementCache() { return *m_statementCache; }
     const QString &path() const { return m_path; }
 
-    // Runs SQL without parameters; throws DatabaseError with SQLite's text.
+    // Runs SQL without parameters; throws DatabaseError in SQL Server's words.
     void run(const QString &sql);
     // Runs SQL without parameters; returns SQLite's extended result code.
     int tryRun(const QString &sql);
@@ -49,7 +51,8 @@ public:
     // Whether the handle holds the file's write lock.
     bool holdsWriteLock() const;
 
-    static constexpr int BusyTimeoutMs = 10000;
+    // The longest wait for a lock, unless a test lowers it (LockWait).
+    static constexpr int BusyTimeoutMs = LockWait::DefaultLimitMs;
     // The marks in the header of the server's files ("KLVR", "KLVC").
     static constexpr qint32 DatabaseApplicationId = 0x4B4C5652;
     static constexpr qint32 CatalogueApplicationId = 0x4B4C5643;
