@@ -172,7 +172,7 @@ private:
 //       unit.commit();
 //       return changed;
 //   });
-constexpr int UnitAttempts = 5;
+constexpr int UnitAttempts = 10;
 // Whether a unit that ended in `error` after `elapsedMs` may run again.
 bool UnitMayRunAgain(const DatabaseError &error, qint64 elapsedMs);
 // A short pause that grows with the attempt, so that the other copy ends first.

@@ -12,6 +12,7 @@
 #include "db/server/SqliteDatabase.h"
 #include "db/server/TextCollation.h"
 #include "db/server/WriteTurns.h"
+#include "db/ui/DatabaseBusyCursor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <map>
 #include <set>
@@ -140,6 +143,7 @@ private Q_SLOTS:
     void unitWhoseReadWentStaleRunsAgain();
     void writeWaitsForTheOtherCopysUnit_data();
     void writeWaitsForTheOtherCopysUnit();
+    void windowRepaintsWhileWaiting();
     void twoCopiesOrdersAndInvoices();
 
 private:
@@ -414,6 +418,59 @@ void TestProgramCopies::writeWaitsForTheOtherCopysUnit()
     }
 }
 
+namespace {
+
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+} // namespace
+
+// While this copy waits for the other copy's unit of work, the program's
+// busy cursor is on and a window that needs painting is painted.
+void TestProgramCopies::windowRepaintsWhileWaiting()
+{
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OrdersStore orders(*m_holder);
+    QProcess other;
+    other.start(worker(), {u"hold"_s, m_settings.databaseName(), u"2000"_s});
+    QVERIFY2(other.waitForReadyRead(20000), other.readAllStandardError().constData());
+    QCOMPARE(other.readLine().trimmed(), QByteArray("holding"));
+
+    ShowDatabaseWorkWithBusyCursor();
+    int busyCursorSeen = 0;
+    QTimer needsPainting;
+    needsPainting.setInterval(100);
+    connect(&needsPainting, &QTimer::timeout, &window, [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        if (cursor && cursor->shape() == Qt::BusyCursor)
+            ++busyCursorSeen;
+        window.update();
+    });
+    needsPainting.start();
+    const int paintsBefore = window.paints;
+    QElapsedTimer waited;
+    waited.start();
+    orders.DatabaseAddOrder(WorkstationRecords::order(u"painted"_s, 1, 1));
+    const qint64 elapsed = waited.elapsed();
+    const int paintsWhileWaiting = window.paints - paintsBefore;
+    needsPainting.stop();
+    StopShowingDatabaseWork();
+
+    QVERIFY(other.waitForFinished(20000));
+    QVERIFY2(elapsed >= 1500, qPrintable(QString::number(elapsed)));
+    QVERIFY2(paintsWhileWaiting >= 5, qPrintable(QString::number(paintsWhileWaiting)));
+    QVERIFY2(busyCursorSeen >= 5, qPrintable(QString::number(busyCursorSeen)));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
 // One copy adds orders with lines while the other issues invoices and saves
 // its price list: every identity a copy was given is its own row's, no
 // error reaches either, and each gets its turns.
@@ -504,5 +561,5 @@ void TestProgramCopies::twoCopiesOrdersAndInvoices()
     QVERIFY2(3 * invoiceCopyWrites >= ordersAdded, "the copy issuing invoices got less than a third of the turns");
 }
 
-KALVORA_TEST_GUILESS_MAIN(TestProgramCopies)
+KALVORA_TEST_MAIN(TestProgramCopies)
 #include "tst_ProgramCopies.moc"
