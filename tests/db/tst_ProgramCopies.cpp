@@ -139,6 +139,7 @@ private Q_SLOTS:
     void damagedFileIsReportedInTheServersWords();
     void identityIsTheInsertsOwnAfterTheSchemaChanged_data();
     void identityIsTheInsertsOwnAfterTheSchemaChanged();
+    void identityAfterAFailedReadOfTheTable();
     void unitWhoseReadWentStaleRunsAgain_data();
     void unitWhoseReadWentStaleRunsAgain();
     void writeWaitsForTheOtherCopysUnit_data();
@@ -304,6 +305,55 @@ void TestProgramCopies::identityIsTheInsertsOwnAfterTheSchemaChanged()
     QCOMPARE(number, stored.isNull() ? 0 : stored.toInt());
     if (!invoicesMadeAnew)
         QCOMPARE(number, 4);
+}
+
+namespace {
+
+// Interrupts every statement that reads a table's columns while it is set
+// on a handle, as a schema that another program changes at that moment
+// makes SQLite give up reading it.
+int interruptColumnReads(void *handle)
+{
+    for (sqlite3_stmt *running = sqlite3_next_stmt(static_cast<sqlite3 *>(handle), nullptr); running;
+         running = sqlite3_next_stmt(static_cast<sqlite3 *>(handle), running)) {
+        if (sqlite3_stmt_busy(running) && QByteArray(sqlite3_sql(running)).contains("pragma_table_info"))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Reading the invoices table's columns fails while the insert is made
+// ready: the insert fails rather than run without knowing the table's
+// identity column, and the next one gives its own row's number, never the
+// invoice's before.
+void TestProgramCopies::identityAfterAFailedReadOfTheTable()
+{
+    const QString name = newDatabase(u"Unread"_s);
+    ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
+    settings.setDatabaseName(name);
+    InvoicesStore invoices(settings);
+    RawConnection other(fileOf(name));
+    const QDateTime day = WallClockDateTime(QDate(2024, 6, 3), QTime(9, 0));
+    QCOMPARE(invoices.DatabaseAddNormalInvoice(1, day), 1);
+    // The translations kept so far are of the schema before.
+    QCOMPARE(other.run(u"CREATE TABLE Unrelated (A INT)"_s), SQLITE_OK);
+
+    sqlite3 *handle = EmbeddedServer::shared().database(fileOf(name)).handle();
+    sqlite3_progress_handler(handle, 1, interruptColumnReads, handle);
+    QString failure;
+    try {
+        invoices.DatabaseAddNormalInvoice(2, day);
+    } catch (const DatabaseError &error) {
+        failure = error.message();
+    }
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    QCOMPARE(failure, u"The query was cancelled."_s);
+    QVERIFY(other.value(u"SELECT Number FROM Invoices WHERE OrderID = 2"_s).isNull());
+
+    const qint32 next = invoices.DatabaseAddNormalInvoice(3, day);
+    QCOMPARE(next, other.value(u"SELECT Number FROM Invoices WHERE OrderID = 3"_s).toInt());
 }
 
 // A unit of work reads, another program writes the file, and the unit's
