@@ -422,8 +422,8 @@ void TestProgramCopies::writeWaitsForTheOtherCopysUnit_data()
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<int>("limitMs");
     QTest::addColumn<bool>("succeeds");
-    QTest::newRow("the other copy's unit ends first") << 2000 << LockWait::DefaultLimitMs << true;
-    QTest::newRow("the limit runs out first") << 6000 << 1500 << false;
+    QTest::newRow("the other copy's unit ends first") << 1500 << LockWait::DefaultLimitMs << true;
+    QTest::newRow("the limit runs out first") << 3000 << 1000 << false;
 }
 
 void TestProgramCopies::writeWaitsForTheOtherCopysUnit()
@@ -490,7 +490,8 @@ void TestProgramCopies::windowRepaintsWhileWaiting()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     OrdersStore orders(*m_holder);
     QProcess other;
-    other.start(worker(), {u"hold"_s, m_settings.databaseName(), u"2000"_s});
+    constexpr int holdMs = 1200;
+    other.start(worker(), {u"hold"_s, m_settings.databaseName(), QString::number(holdMs)});
     QVERIFY2(other.waitForReadyRead(20000), other.readAllStandardError().constData());
     QCOMPARE(other.readLine().trimmed(), QByteArray("holding"));
 
@@ -515,7 +516,7 @@ void TestProgramCopies::windowRepaintsWhileWaiting()
     StopShowingDatabaseWork();
 
     QVERIFY(other.waitForFinished(20000));
-    QVERIFY2(elapsed >= 1500, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= holdMs - 500, qPrintable(QString::number(elapsed)));
     QVERIFY2(paintsWhileWaiting >= 5, qPrintable(QString::number(paintsWhileWaiting)));
     QVERIFY2(busyCursorSeen >= 5, qPrintable(QString::number(busyCursorSeen)));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
