@@ -106,9 +106,8 @@ void SqliteDatabase::run(const QString &sql)
         ThrowStatementError(*this, rc, {});
 }
 
-// The texts run here are single statements, or statements that failed at
-// their compiling: running them again after a change of the schema does
-// nothing twice.
+// The texts run here are single statements: one that SQLite gives up on
+// because the schema changed did nothing yet, so it is run again.
 int SqliteDatabase::tryRun(const QString &sql)
 {
     const QByteArray text = sql.toUtf8();

@@ -36,9 +36,11 @@ public:
     StatementCache &statementCache() { return *m_statementCache; }
     const QString &path() const { return m_path; }
 
-    // Runs SQL without parameters; throws DatabaseError in SQL Server's words.
+    // Runs one statement as tryRun() does; throws DatabaseError in SQL
+    // Server's words.
     void run(const QString &sql);
-    // Runs SQL without parameters; returns SQLite's extended result code.
+    // Runs one statement without parameters, again when another copy
+    // changed the schema under it; returns SQLite's extended result code.
     int tryRun(const QString &sql);
 
     // A lock held by this program copy cannot be released while its single
