@@ -1,5 +1,7 @@
 #include "BusyIndicator.h"
 
+#include "db/server/WriteTurns.h"
+
 namespace {
 
 DatabaseBusyIndicator::Hooks &installedHooks()
@@ -13,6 +15,7 @@ DatabaseBusyIndicator::Hooks &installedHooks()
 void DatabaseBusyIndicator::install(Hooks hooks)
 {
     installedHooks() = std::move(hooks);
+    LockWait::setWaitingHook(installedHooks().waiting);
 }
 
 const DatabaseBusyIndicator::Hooks &DatabaseBusyIndicator::hooks()

@@ -10,6 +10,9 @@ public:
     struct Hooks {
         std::function<void()> begin;
         std::function<void()> end;
+        // Now and then while an operation waits for another program copy
+        // (at most every 50 ms): keeps the windows painted.
+        std::function<void()> waiting = {};
     };
     static void install(Hooks hooks);
     static const Hooks &hooks();

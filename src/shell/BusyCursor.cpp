@@ -1,7 +1,9 @@
 #include "BusyCursor.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QThread>
 
 namespace {
 
@@ -22,4 +24,11 @@ void BusyCursor::RestoreNormalCursor()
 {
     if (hasGuiApplication())
         QGuiApplication::restoreOverrideCursor();
+}
+
+void BusyCursor::KeepWindowsPainted()
+{
+    if (!hasGuiApplication() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -13,4 +13,8 @@ public:
     // a GUI application both do nothing.
     static void ShowBusyCursor();
     static void RestoreNormalCursor();
+    // While the program waits for another copy of itself: the windows
+    // repaint (covered and uncovered, resized), but no click or key is
+    // taken. Only on the GUI thread.
+    static void KeepWindowsPainted();
 };

@@ -11,11 +11,14 @@
 #include "StatementScope.h"
 #include "TableRebuild.h"
 #include "TableSchema.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -170,12 +173,38 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
     return {};
 }
 
+namespace {
+
+bool writesTables(const SqlStatement &statement)
+{
+    switch (statement.kind) {
+    case SqlStatement::Insert:
+    case SqlStatement::Update:
+    case SqlStatement::Delete:
+    case SqlStatement::CreateTable:
+    case SqlStatement::DropTable:
+    case SqlStatement::AlterTable:
+    case SqlStatement::Unsupported: // the server's procedure
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ResultSet BatchExecutor::run(const QString &batch)
 {
     const QList<SqlStatement> statements = m_connection.parsedBatch(batch);
     m_values.checkAreNamed(statements);
     for (const SqlStatement &statement : statements) {
         try {
+            // A write outside a transaction waits for its copy's turn, as
+            // a transaction does for its first statement in the file.
+            std::optional<WriteTurn> turn;
+            if (writesTables(statement) && !m_connection.m_transaction.isOpen()
+                && !m_connection.m_databaseFile.isEmpty())
+                turn.emplace(m_connection.m_databaseFile);
             runStatement(statement, m_connection.m_transaction.isDoomed());
         } catch (const DatabaseError &) {
             m_connection.m_transaction.noteFailure();
@@ -344,6 +373,18 @@ void BatchExecutor::runMoveNumberedTables(const SqlStatement &statement)
 
 void BatchExecutor::runDml(const SqlStatement &statement)
 {
+    // Another copy that changes the schema while a statement is compiled
+    // makes SQLite give up; the statement is translated and run again, as
+    // it stands now.
+    constexpr int attempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (runDmlOnce(statement, attempt == attempts))
+            return;
+    }
+}
+
+bool BatchExecutor::runDmlOnce(const SqlStatement &statement, bool lastAttempt)
+{
     ResultSet &result = m_result;
     const bool keepRows = !result.hasColumns;
     SqliteDatabase &database = currentDatabase(statement);
@@ -384,8 +425,11 @@ void BatchExecutor::runDml(const SqlStatement &statement)
     bool collect = false;
     bool anyRow = false;
     int columnCount = 0;
+    const qint64 changesBefore = sqlite3_total_changes64(database.handle());
     for (bool first = true;; first = false) {
         const int stepped = sqlite3_step(handle);
+        if (first && (stepped & 0xff) == SQLITE_SCHEMA && !lastAttempt)
+            return false;
         if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
             ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
         if (first) {
@@ -409,6 +453,16 @@ void BatchExecutor::runDml(const SqlStatement &statement)
         && (columnCount > 0 ? !anyRow || !NumberedTables::rowsComeFromTables(statement)
                             : sqlite3_changes(database.handle()) == 0))
         SqliteNumberedTables::checkMade(database, translated.numberedTables);
-    if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
-        m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));
+    // The identity is this run's own: an insert that gave none (no row, or
+    // a table without an identity column as it stands now) leaves none of
+    // an earlier insert behind for its caller to take. A failed insert
+    // throws before and leaves the earlier one, as SQL Server does.
+    if (translated.verb == u"INSERT") {
+        if (translated.insertsIdentity && sqlite3_total_changes64(database.handle()) > changesBefore)
+            m_connection.noteIdentity(database.path(), translated.table,
+                                      sqlite3_last_insert_rowid(database.handle()));
+        else
+            m_connection.forgetIdentity(translated.table);
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "SqlTokenizer.h"
 #include "SqliteDatabase.h"
 #include "StatementCache.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <QDir>
@@ -114,6 +115,7 @@ void removeWithCompanions(const QString &fileName)
     QFile::remove(fileName);
     QFile::remove(fileName + u"-wal"_s);
     QFile::remove(fileName + u"-shm"_s);
+    QFile::remove(WriteTurns::sideFile(fileName));
 }
 
 // The file named after the database in the instance's data folder; a name
@@ -437,4 +439,5 @@ void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QSt
     QFile::remove(aside);
     QFile::remove(filePath + u"-wal"_s);
     QFile::remove(filePath + u"-shm"_s);
+    QFile::remove(WriteTurns::sideFile(filePath));
 }

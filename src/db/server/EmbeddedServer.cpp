@@ -313,7 +313,7 @@ ResultSet ServerConnection::execute(const QString &batch, const Parameters &para
     } catch (const DatabaseError &error) {
         // SQL Server's messages are at most 2,047 characters long.
         if (error.message().size() > MaximumMessageLength)
-            throw DatabaseError(error.message().left(MaximumMessageLength));
+            throw DatabaseError(error.message().left(MaximumMessageLength), error.kind());
         throw;
     }
 }
@@ -368,6 +368,12 @@ void ServerConnection::noteIdentity(const QString &filePath, const QString &tabl
     m_lastIdentityByTable.insert(foldedTableName(table), identity);
     if (m_transaction.isOpen())
         m_transaction.noteIdentity(normalized(filePath), table, identity);
+}
+
+void ServerConnection::forgetIdentity(const QString &table)
+{
+    m_lastIdentity = 0;
+    m_lastIdentityByTable.remove(foldedTableName(table));
 }
 
 void ServerConnection::restoreIdentities()

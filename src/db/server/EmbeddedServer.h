@@ -150,6 +150,8 @@ private:
     void commitTransaction();
     void rollbackTransaction(const QString &name);
     void noteIdentity(const QString &filePath, const QString &table, qint64 identity);
+    // After an INSERT into the table that gave no identity.
+    void forgetIdentity(const QString &table);
     void restoreIdentities();
     void detachFromServer();
     // The statements of a batch, parsed once for every text that comes again.
