@@ -133,6 +133,7 @@ private Q_SLOTS:
     void bothReports();
     void unwritableFileIsToldAndNothingWritten();
     void fileMenuEntryIsOffWithoutAList();
+    void invoiceEmailedFromItsPage();
 
 private:
     // Answers the save dialog with `fileName`, runs `choose` (the menu or the
@@ -439,6 +440,48 @@ void ListExportTest::fileMenuEntryIsOffWithoutAList()
     QTRY_VERIFY(file->isVisible());
     QVERIFY(main.ExportList1->isEnabled());
     QTest::keyClick(file, Qt::Key_Escape);
+}
+
+// The Invoices page's "E-mail Invoice..." hands the selected invoice to the
+// desktop's mail composer: a stand-in xdg-email first on PATH records what
+// it was given. Nothing is issued.
+void ListExportTest::invoiceEmailedFromItsPage()
+{
+    QTemporaryDir standIn;
+    const QString log = standIn.filePath(u"arguments"_s);
+    QFile script(standIn.filePath(u"xdg-email"_s));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$(dirname \"$0\")/arguments\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(standIn.path()) + ':' + path);
+
+    showPage(PageId::Invoices);
+    auto *page = static_cast<InvoicesPage *>(m_windows->mainWindow().page(PageId::Invoices));
+    QTest::mouseClick(page->ToolButtonInvoiceEmail, Qt::LeftButton);
+    QCOMPARE(m_boxes->texts(), QStringList{u"Please select an invoice first!"_s});
+    chooseAll(page->ComboBoxInvoicesFilterBy);
+    m_boxes->setNextAnswer(MessageButton::Yes); // list all invoices
+    QTest::mouseClick(page->ButtonInvoicesFilterDisplay, Qt::LeftButton);
+    page->ListViewInvoices->selectRow(1); // the cancellation, number 2
+    QTest::mouseClick(page->ToolButtonInvoiceEmail, Qt::LeftButton);
+    const bool ran = QTest::qWaitFor([&] { return QFile::exists(log); }, 20000);
+    qputenv("PATH", path);
+    QVERIFY(ran);
+    QFile arguments(log);
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    const QStringList given = QString::fromUtf8(arguments.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QString studio = m_windows->settings().studioDetails().Name;
+    const QString number = m_windows->settings().studioDetails().InvoiceNumberPrefix + u"2"_s;
+    QCOMPARE(given.size(), 5);
+    QCOMPARE(given.at(0), u"--subject"_s);
+    QCOMPARE(given.at(1), studio.isEmpty() ? number : number + u" \u2013 "_s + studio);
+    QCOMPARE(given.at(2), u"--attach"_s);
+    QCOMPARE(QFileInfo(given.at(3)).fileName(), u"Storno invoice "_s + number + u".pdf"_s);
+    QVERIFY(QFileInfo(given.at(3)).isFile());
+    QCOMPARE(given.at(4), m_records.frame.Email);
+    QVERIFY(!InvoicesStore(m_settings).DatabaseGetInvoice(4));
 }
 
 KALVORA_TEST_MAIN(ListExportTest)
