@@ -11,6 +11,7 @@
 #include "shell/AboutBox.h"
 #include "shell/AccessibleNames.h"
 #include "shell/BusyCursor.h"
+#include "shell/ListExport.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
 #include "shell/Version.h"
@@ -142,6 +143,11 @@ void TFormMain::createMenu()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
+    ExportList1 = file->addAction(QStringLiteral("&Export List..."), this, &TFormMain::ExportList1Click);
+    ExportList1->setObjectName(QStringLiteral("ExportList1"));
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { ExportList1->setEnabled(page(currentPage())->exportableList() != nullptr); });
+    file->addSeparator();
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, &TFormMain::Exit1Click);
     Exit1->setObjectName(QStringLiteral("Exit1"));
     Exit1->setShortcut(QKeySequence::Quit);
@@ -414,6 +420,12 @@ void TFormMain::closeEvent(QCloseEvent *event)
         }
     }
     QMainWindow::closeEvent(event);
+}
+
+void TFormMain::ExportList1Click()
+{
+    if (const ListerView *list = page(currentPage())->exportableList())
+        ExportListToCsv(this, *list);
 }
 
 void TFormMain::Exit1Click()

@@ -45,6 +45,7 @@ public:
 
     bool Startup = true;
 
+    QAction *ExportList1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *Settings1 = nullptr;
     QAction *CreateNewDatabase1 = nullptr;
@@ -62,6 +63,9 @@ public:
 
     QTimer *TimerSplash = nullptr;
 
+    // "Export List...": the list of the page in front (the one with the
+    // focus where a page has two) as a CSV file; off on a page without one.
+    void ExportList1Click();
     void Exit1Click();
     void Settings1Click();
     void CreateNewDatabase1Click();

@@ -57,6 +57,8 @@ void ProgramWindows::connectInvoicePrinting()
                      [this, orders](qint32 orderId) { m_invoicePrintRun->printNormalInvoice(orders, orderId); });
     invoices->setStornoPrinting(
         [this, invoices](qint32 cancelled) { m_invoicePrintRun->printStornoInvoice(invoices, cancelled); });
+    invoices->setInvoiceEmailing(
+        [this, invoices](qint32 number) { m_invoicePrintRun->emailInvoice(invoices, number); });
     invoices->setCustomerLookUp([customers](const QString &idText) { return customers->LookUpCustomer(idText); });
     invoices->setOrderLookUp([this, orders](qint32 orderId) {
         if (!orders->lookUpOrder(orderId))

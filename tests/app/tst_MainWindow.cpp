@@ -139,7 +139,8 @@ void MainWindowTest::captionMenusAndToolbar()
     QCOMPARE(menus.at(0)->text(), QStringLiteral("&File"));
     QCOMPARE(menus.at(1)->text(), QStringLiteral("&Options"));
     QCOMPARE(menus.at(2)->text(), QStringLiteral("&Help"));
-    QCOMPARE(actionTexts(menus.at(0)->menu()), QStringList{QStringLiteral("E&xit")});
+    QCOMPARE(actionTexts(menus.at(0)->menu()),
+             (QStringList{QStringLiteral("&Export List..."), QStringLiteral("-"), QStringLiteral("E&xit")}));
     QCOMPARE(actionTexts(menus.at(1)->menu()),
              (QStringList{QStringLiteral("&Settings..."), QStringLiteral("-"), QStringLiteral("&Create New Database..."),
                           QStringLiteral("-"), QStringLiteral("Edit &Item Types..."),
