@@ -235,6 +235,13 @@ void PrepareCatalogue(SqliteDatabase &catalogue)
 void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,
                         DatabaseFileSpecification file)
 {
+    CreateDatabaseFileWithContent(server, instance, name, std::move(file), {}, false);
+}
+
+void CreateDatabaseFileWithContent(EmbeddedServer &server, const QString &instance, const QString &name,
+                                   DatabaseFileSpecification file, const DatabaseFileContent &content,
+                                   bool replaceExisting)
+{
     SqliteDatabase &catalogue = server.catalogue(instance);
     if (file.fileName.isEmpty())
         file.fileName = defaultFileName(instance, name);
@@ -243,10 +250,9 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
     {
         CatalogueTransaction transaction(catalogue);
         clearAbandonedCreations(catalogue);
-        if (!query(catalogue, u"SELECT 1 FROM Databases WHERE Name = ?1 UNION ALL "
-                              "SELECT 1 FROM Creations WHERE Name = ?1"_s,
-                   {name})
-                 .isEmpty())
+        const bool exists = !query(catalogue, u"SELECT 1 FROM Databases WHERE Name = ?1"_s, {name}).isEmpty();
+        if ((exists && !replaceExisting)
+            || !query(catalogue, u"SELECT 1 FROM Creations WHERE Name = ?1"_s, {name}).isEmpty())
             throwAlreadyExists(name);
         checkNewFile(file.fileName);
         file.fileName = QFileInfo(file.fileName).absoluteFilePath();
@@ -255,9 +261,12 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
               {name, file.fileName, temporary, qint64(getpid()), token});
         transaction.commit();
     }
+    QString replacedFile;
     try {
         try {
             buildFile(temporary, token);
+            if (content)
+                content(temporary, token);
         } catch (const DatabaseError &error) {
             throw DatabaseError(u"Cannot create file '"_s + file.fileName + u"': "_s + error.message()
                                 + createFailedSuffix());
@@ -267,8 +276,17 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
             throw DatabaseError(u"Cannot create file '"_s + file.fileName + u"': "_s + built.errorString() + u'.'
                                 + createFailedSuffix());
         CatalogueTransaction transaction(catalogue);
-        query(catalogue, u"INSERT INTO Databases (Name, FileName, LogicalName, SizeMB) VALUES (?1, ?2, ?3, ?4)"_s,
-              {name, file.fileName, file.logicalName, file.sizeMB});
+        const QList<Row> existing = query(catalogue, u"SELECT FileName FROM Databases WHERE Name = ?1"_s, {name});
+        if (existing.isEmpty()) {
+            query(catalogue, u"INSERT INTO Databases (Name, FileName, LogicalName, SizeMB) VALUES (?1, ?2, ?3, ?4)"_s,
+                  {name, file.fileName, file.logicalName, file.sizeMB});
+        } else if (replaceExisting) {
+            replacedFile = existing.first().first().toString();
+            query(catalogue, u"UPDATE Databases SET FileName = ?2, LogicalName = ?3, SizeMB = ?4 WHERE Name = ?1"_s,
+                  {name, file.fileName, file.logicalName, file.sizeMB});
+        } else {
+            throwAlreadyExists(name);
+        }
         query(catalogue, u"DELETE FROM Creations WHERE Name = ?1"_s, {name});
         transaction.commit();
     } catch (...) {
@@ -282,6 +300,19 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
         }
         throw;
     }
+    if (!replacedFile.isEmpty() && replacedFile != file.fileName) {
+        server.closeFile(replacedFile);
+        removeWithCompanions(replacedFile);
+    }
+}
+
+std::pair<QString, QString> FindDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name)
+{
+    const QList<Row> found
+        = query(server.catalogue(instance), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s, {name});
+    if (found.isEmpty())
+        return {};
+    return {found.first()[0].toString(), found.first()[1].toString()};
 }
 
 void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,
