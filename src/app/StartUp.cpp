@@ -81,6 +81,8 @@ void ProgramWindows::connectSettingsDialog()
     TFormMain *main = m_main.get();
     QObject::connect(main, &TFormMain::settingsRequested, main, [this] { showSettingsDialog(); });
     QObject::connect(main, &TFormMain::createDatabaseRequested, main, [this] { showCreateDatabaseDialog(); });
+    QObject::connect(main, &TFormMain::backUpDatabaseRequested, main, [this] { backUpDatabase(); });
+    QObject::connect(main, &TFormMain::restoreDatabaseRequested, main, [this] { restoreDatabase(); });
     QObject::connect(m_settingsDialog, &TFormSettings::settingsConfirmed, main, &TFormMain::SettingsConfirmed);
     QObject::connect(m_settingsDialog, &TFormSettings::settingsCancelled, main, &TFormMain::SettingsCancelled);
     QObject::connect(m_settingsDialog, &TFormSettings::createDatabaseRequested, main,

@@ -42,6 +42,12 @@ public:
     // Creates the database creation dialog on first use and shows it
     // modally.
     void showCreateDatabaseDialog();
+    // Options > "Back Up Database...": the database in use to a file the
+    // user chooses, written on a worker thread.
+    void backUpDatabase();
+    // Options > "Restore Database...": a backup file into a database of a
+    // new name, then the offer to use it.
+    void restoreDatabase();
     // Show a catalogue editor modally; afterwards the pages refill their
     // item lists from it.
     void showItemTypesEditor();
@@ -55,6 +61,7 @@ private:
     void createContentCategorySelect();
     void connectInvoicePrinting();
     void useNewDatabase(const QString &name);
+    void useRestoredDatabase(const QString &name);
 
     std::unique_ptr<ProgramSettings> m_settings;
     std::unique_ptr<TFormMain> m_main;
