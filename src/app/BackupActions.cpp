@@ -4,6 +4,7 @@
 #include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "config/ui/Settings.h"
+#include "db/DatabaseAccess.h"
 #include "db/DatabaseBackup.h"
 #include "db/server/EmbeddedServer.h"
 #include "db/ui/RestoreDatabase.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 #include <exception>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,7 +58,7 @@ void runOnWorkerThread(QWidget *window, const QString &text, Work work)
 
 QString backupsFolder(const ProgramSettings &settings)
 {
-    return QDir::cleanPath(settings.dataFolder()) + u"/Backups"_s;
+    return DatabaseBackup::BackupsFolder(settings.dataFolder());
 }
 
 } // namespace
@@ -148,4 +150,27 @@ void ProgramWindows::useRestoredDatabase(const QString &name)
 {
     m_settings->setDatabaseName(name);
     m_settingsDialog->SaveSettings();
+}
+
+void ProgramWindows::startAutomaticBackup()
+{
+    if (!m_settings->automaticBackups() || IsPostgresServer(m_settings->connectionString()))
+        return;
+    const QString folder = backupsFolder(*m_settings);
+    const DatabaseBackup::DatabaseLocation source{m_settings->connectionString(), m_settings->databaseName()};
+    const QDateTime now = WallClockNow();
+    if (!DatabaseBackup::AutomaticBackupDue(folder, source.databaseName, now.date()))
+        return;
+    const int keep = m_settings->backupsToKeep();
+    m_automaticBackup = QThread::create([=] {
+        try {
+            EmbeddedServer server;
+            if (DatabaseBackup::DatabaseExists(server, source))
+                DatabaseBackup::TakeAutomaticBackup(server, source, folder, ProgramVersionText(), now, keep);
+        } catch (const DatabaseError &error) {
+            // Start-up goes on; the next start of the day tries again.
+            std::fprintf(stderr, "kalvora: the automatic backup failed: %s\n", error.what());
+        }
+    });
+    m_automaticBackup->start(QThread::LowPriority);
 }

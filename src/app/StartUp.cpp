@@ -41,6 +41,7 @@ ProgramWindows::ProgramWindows()
     connectCataloguePages();
     connectInvoicePrinting();
     createContentCategorySelect();
+    startAutomaticBackup();
 }
 
 // "Print" on the Orders page and "Print Storno Invoice" on the Invoices
@@ -153,6 +154,10 @@ void ProgramWindows::showExpenditureItemTypesEditor()
 
 ProgramWindows::~ProgramWindows()
 {
+    if (m_automaticBackup) {
+        m_automaticBackup->wait();
+        delete m_automaticBackup;
+    }
     m_main.reset();
     DatabaseBusyIndicator::install({});
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QThread;
+
 class InvoicePrintRun;
 class ProgramSettings;
 class TFormCreateDatabase;
@@ -62,6 +64,9 @@ private:
     void connectInvoicePrinting();
     void useNewDatabase(const QString &name);
     void useRestoredDatabase(const QString &name);
+    // At the first start of a day: the day's backup on a worker thread,
+    // which the end of the program waits for.
+    void startAutomaticBackup();
 
     std::unique_ptr<ProgramSettings> m_settings;
     std::unique_ptr<TFormMain> m_main;
@@ -70,4 +75,5 @@ private:
     TFormEditItemTypes *m_itemTypesEditor = nullptr; // children of the main window
     TFormExpenditureEditItemTypes *m_expenditureItemTypesEditor = nullptr;
     std::unique_ptr<InvoicePrintRun> m_invoicePrintRun;
+    QThread *m_automaticBackup = nullptr;
 };

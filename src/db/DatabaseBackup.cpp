@@ -9,7 +9,9 @@
 #include "db/server/ServerInstances.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -175,6 +177,48 @@ QList<RestoredTable> Restore(EmbeddedServer &server, const QString &backupFile, 
         restored.append({table, rows});
     }
     return restored;
+}
+
+QString BackupsFolder(const QString &dataFolder)
+{
+    return QDir::cleanPath(dataFolder) + u"/Backups"_s;
+}
+
+namespace {
+
+// The automatic backups of a database in the folder, oldest first: the
+// names end in the date, so they sort by it.
+QStringList automaticBackupsOf(const QString &folder, const QString &databaseName)
+{
+    const QRegularExpression pattern(u"^"_s + QRegularExpression::escape(databaseName)
+                                     + u" \\d{4}-\\d{2}-\\d{2}"_s + QRegularExpression::escape(FileExtension)
+                                     + u"$"_s);
+    QStringList names;
+    for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (pattern.match(name).hasMatch())
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace
+
+bool AutomaticBackupDue(const QString &folder, const QString &databaseName, const QDate &today)
+{
+    return !QFileInfo::exists(folder + u'/' + SuggestedFileName(databaseName, QDateTime(today, QTime(0, 0))));
+}
+
+QString TakeAutomaticBackup(EmbeddedServer &server, const DatabaseLocation &source, const QString &folder,
+                            const QString &programVersion, const QDateTime &now, int keep)
+{
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(u"Cannot create the folder \""_s + folder + u"\"."_s);
+    const QString file = folder + u'/' + SuggestedFileName(source.databaseName, now);
+    BackUp(server, source, file, programVersion, now);
+    QStringList backups = automaticBackupsOf(folder, source.databaseName);
+    while (backups.size() > qMax(keep, 1))
+        QFile::remove(folder + u'/' + backups.takeFirst());
+    return file;
 }
 
 } // namespace DatabaseBackup

@@ -62,4 +62,17 @@ public:
 QList<RestoredTable> Restore(EmbeddedServer &server, const QString &backupFile, const DatabaseLocation &target,
                              const QString &dataFolder, bool replaceExisting);
 
+// The folder of the automatic backups: the data folder's "Backups".
+QString BackupsFolder(const QString &dataFolder);
+
+// Whether the database has no automatic backup of `today` in the folder yet.
+bool AutomaticBackupDue(const QString &folder, const QString &databaseName, const QDate &today);
+
+// Takes the day's automatic backup of the database into `folder` under
+// its suggested name, then deletes the oldest automatic backups of that
+// database beyond `keep` (those named like it; other files stay). Returns
+// the backup file. Throws DatabaseError.
+QString TakeAutomaticBackup(EmbeddedServer &server, const DatabaseLocation &source, const QString &folder,
+                            const QString &programVersion, const QDateTime &now, int keep);
+
 } // namespace DatabaseBackup

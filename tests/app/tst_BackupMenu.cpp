@@ -12,6 +12,12 @@
 #include "db/DatabaseCreation.h"
 #include "db/server/ServerInstances.h"
 #include "db/ui/RestoreDatabase.h"
+#include "config/ui/Settings.h"
+#include "config/ui/SettingsPages.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QSpinBox>
 
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +41,9 @@ private Q_SLOTS:
     void restoreThroughTheMenu_data();
     void restoreThroughTheMenu();
     void refusedFileShowsWhyAndAsksNothingMore();
+    void settingsDialogKeepsTheBackupChoices();
+    void automaticBackupAtTheFirstStartOfTheDay_data();
+    void automaticBackupAtTheFirstStartOfTheDay();
 
 private:
     // Opens Options with Alt+O and chooses the item by its letter.
@@ -217,6 +226,83 @@ void BackupMenuTest::refusedFileShowsWhyAndAsksNothingMore()
     QCOMPARE(boxes.requests().first().kind, MessageKind::Error);
     QCOMPARE(boxes.lastText(), u"The file \""_s + notes + u"\" is not a Kalvora backup: it is no database file."_s);
     QVERIFY(!dialogs.shown().contains(u"FormRestoreDatabase"_s));
+}
+
+// On the Data Folder page: the off switch and the number kept, typed and
+// clicked, stored by OK in the settings file's Backups section.
+void BackupMenuTest::settingsDialogKeepsTheBackupChoices()
+{
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    ProgramWindows windows;
+    windows.showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+    bool keepEnabledAfterOff = true;
+    bool onAtFirst = false;
+    int keptAtFirst = 0;
+    dialogs.expect<TFormSettings>([&](TFormSettings &dialog) {
+        dialog.JvImageListBoxCategories->setFocus();
+        QTest::keyClick(dialog.JvImageListBoxCategories, Qt::Key_Down);
+        SettingsPageDataFolder *page = dialog.PageDataFolder;
+        QSpinBox *keep = page->SpinEditBackupsToKeep;
+        onAtFirst = page->CheckBoxAutomaticBackups->isChecked();
+        keptAtFirst = keep->value();
+        keep->selectAll();
+        QTest::keyClicks(keep, u"30"_s);
+        QTest::keyClick(keep, Qt::Key_Tab);
+        QTest::mouseClick(page->CheckBoxAutomaticBackups, Qt::LeftButton, {},
+                          page->CheckBoxAutomaticBackups->rect().center());
+        keepEnabledAfterOff = keep->isEnabled();
+        QTest::mouseClick(dialog.ButtonOK, Qt::LeftButton);
+        return dialog.result();
+    });
+    chooseOptionsItem(windows, Qt::Key_S);
+    QTRY_COMPARE(dialogs.pending(), 0);
+    QVERIFY(onAtFirst);
+    QCOMPARE(keptAtFirst, 14);
+    QVERIFY(!keepEnabledAfterOff);
+    ProgramSettings stored;
+    stored.load();
+    QCOMPARE(stored.automaticBackups(), false);
+    QCOMPARE(stored.backupsToKeep(), 30);
+}
+
+void BackupMenuTest::automaticBackupAtTheFirstStartOfTheDay_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+// The first start of the day writes the day's backup into the data
+// folder's Backups folder; a second start that day writes none.
+void BackupMenuTest::automaticBackupAtTheFirstStartOfTheDay()
+{
+    QFETCH(bool, on);
+    QFile::remove(m_backup);
+    {
+        ProgramSettings settings;
+        settings.setAutomaticBackups(on);
+        QVERIFY(settings.save());
+    }
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    {
+        ProgramWindows windows;
+        windows.showMainWindow();
+        // The end of the program waits for a backup under way.
+    }
+    QCOMPARE(QFile::exists(m_backup), on);
+    if (!on)
+        return;
+    QCOMPARE(DatabaseBackup::ReadBackupFile(m_backup).sourceDatabase, sourceName);
+    const QDateTime written = QFileInfo(m_backup).lastModified();
+    QTest::qWait(20);
+    {
+        ProgramWindows windows;
+        windows.showMainWindow();
+    }
+    QCOMPARE(QFileInfo(m_backup).lastModified(), written);
 }
 
 KALVORA_TEST_MAIN(BackupMenuTest)

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void refusedFilesChangeNothing();
     void replacingAnExistingDatabaseNeedsTheFlag();
     void backupWhileAnotherCopyAddsOrdersHoldsWholeOrders();
+    void automaticBackupsKeepTheNewestOnes_data();
+    void automaticBackupsKeepTheNewestOnes();
 
 private:
     DatabaseLocation location(const QString &name) const { return {m_settings.connectionString(), name}; }
@@ -496,6 +498,63 @@ void TestDatabaseBackup::backupWhileAnotherCopyAddsOrdersHoldsWholeOrders()
         QCOMPARE(tables.size(), programTables.size() + orders.rows.size());
     }
     QVERIFY2(takenWhileAdding, "no backup was taken while the orders were added");
+}
+
+void TestDatabaseBackup::automaticBackupsKeepTheNewestOnes_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QStringList>("datesKept");
+    // 16 backups of November there already; today's is the 17th.
+    QTest::newRow("keep 14") << 14
+                             << QStringList{u"2026-11-04"_s, u"2026-11-05"_s, u"2026-11-06"_s, u"2026-11-07"_s,
+                                            u"2026-11-08"_s, u"2026-11-09"_s, u"2026-11-10"_s, u"2026-11-11"_s,
+                                            u"2026-11-12"_s, u"2026-11-13"_s, u"2026-11-14"_s, u"2026-11-15"_s,
+                                            u"2026-11-16"_s, u"2026-12-13"_s};
+    QTest::newRow("keep 1") << 1 << QStringList{u"2026-12-13"_s};
+    QTest::newRow("keep more than there are") << 30
+                                              << QStringList{u"2026-11-01"_s, u"2026-11-02"_s, u"2026-11-03"_s,
+                                                             u"2026-11-04"_s, u"2026-11-05"_s, u"2026-11-06"_s,
+                                                             u"2026-11-07"_s, u"2026-11-08"_s, u"2026-11-09"_s,
+                                                             u"2026-11-10"_s, u"2026-11-11"_s, u"2026-11-12"_s,
+                                                             u"2026-11-13"_s, u"2026-11-14"_s, u"2026-11-15"_s,
+                                                             u"2026-11-16"_s, u"2026-12-13"_s};
+}
+
+// The day's backup is written under the database's name and the date, and
+// of that database's dated backups only the newest are kept; other files
+// of the folder stay.
+void TestDatabaseBackup::automaticBackupsKeepTheNewestOnes()
+{
+    QFETCH(int, keep);
+    QFETCH(QStringList, datesKept);
+    const QString folder = QDir::homePath() + u"/Automatic "_s + QString::number(keep);
+    QVERIFY(QDir().mkpath(folder));
+    const auto touch = [&](const QString &name) {
+        QFile file(folder + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("older");
+    };
+    for (int day = 1; day <= 16; ++day)
+        touch(m_source + u" 2026-11-"_s + QString::asprintf("%02d", day) + u".kvbackup"_s);
+    const QStringList others{m_source + u" before the move.kvbackup"_s, u"Other 2026-01-01.kvbackup"_s,
+                             m_source + u" 2026-11-01.txt"_s};
+    for (const QString &other : others)
+        touch(other);
+    const QDate today(2026, 12, 13);
+    QVERIFY(DatabaseBackup::AutomaticBackupDue(folder, m_source, today));
+
+    const QString written = DatabaseBackup::TakeAutomaticBackup(m_server, location(m_source), folder, u"9.9.9"_s,
+                                                                QDateTime(today, QTime(8, 5)), keep);
+
+    QCOMPARE(written, folder + u'/' + m_source + u" 2026-12-13.kvbackup"_s);
+    QCOMPARE(DatabaseBackup::ReadBackupFile(written).sourceDatabase, m_source);
+    QStringList expected = others;
+    for (const QString &date : datesKept)
+        expected.append(m_source + u' ' + date + u".kvbackup"_s);
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    QVERIFY(!DatabaseBackup::AutomaticBackupDue(folder, m_source, today));
+    QVERIFY(DatabaseBackup::AutomaticBackupDue(folder, m_source, today.addDays(1)));
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestDatabaseBackup)
