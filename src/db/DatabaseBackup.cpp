@@ -3,7 +3,11 @@
 #include "DatabaseAccess.h"
 #include "QueryResult.h"
 #include "SchemaUpgrade.h"
+#include "SchemaStatements.h"
+#include "config/SettingsFile.h"
+#include "db/postgres/PostgresConnection.h"
 #include "db/server/DatabaseFiles.h"
+#include "db/server/NumberedTables.h"
 #include "db/server/EmbeddedServer.h"
 #include "db/server/ServerErrors.h"
 #include "db/server/ServerInstances.h"
@@ -11,19 +15,72 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QString EmbeddedBackend = u"Embedded server"_s;
+const QString PostgresBackend = u"PostgreSQL"_s;
+const QString LinesStem = u"OrderDetails"_s;
 
-void refusePostgres(const QString &connectionString)
+QString randomSuffix()
 {
-    if (IsPostgresServer(connectionString))
-        throw DatabaseError(u"Backing up and restoring a database on a PostgreSQL server is not possible yet; "
-                            "only databases of the embedded server can be backed up and restored."_s);
+    return QString::number(QRandomGenerator::global()->generate(), 16);
+}
+
+// The program's tables, in the order they are made.
+QStringList ProgramTables()
+{
+    QStringList tables{SchemaStatements::databaseDetailsTable().table};
+    for (const SchemaStatements::TableText &text : SchemaStatements::furtherTables())
+        tables.append(text.table);
+    return tables;
+}
+
+// The statement that makes a table of the program, by its name.
+std::optional<QStringList> programCreateTable(const QString &table)
+{
+    if (table.compare(SchemaStatements::databaseDetailsTable().table, Qt::CaseInsensitive) == 0)
+        return SchemaStatements::createTable(SchemaStatements::databaseDetailsTable());
+    for (const SchemaStatements::TableText &text : SchemaStatements::furtherTables()) {
+        if (table.compare(text.table, Qt::CaseInsensitive) == 0)
+            return SchemaStatements::createTable(text);
+    }
+    return std::nullopt;
+}
+
+QList<QVariant> rowOf(const ResultSet &result, qsizetype row)
+{
+    QList<QVariant> values;
+    values.reserve(result.columnNames.size());
+    for (int column = 0; column < result.columnNames.size(); ++column)
+        values.append(result.rows.column(column).value(row));
+    return values;
+}
+
+ServerBackup::StoredRows storedRowsOf(const ResultSet &result)
+{
+    ServerBackup::StoredRows stored;
+    stored.columns = result.columnNames;
+    for (qsizetype row = 0; row < result.rows.size(); ++row)
+        stored.rows.append(rowOf(result, row));
+    return stored;
+}
+
+ResultSet runIn(DatabaseConnection &connection, const QString &databaseName, const QStringList &lines)
+{
+    return connection.execute((QStringList{u"USE "_s + databaseName + u";"_s} + lines).join(u"\r\n"_s), {});
+}
+
+bool isMissingTable(const DatabaseError &error, const QString &table)
+{
+    return error.message() == u"Invalid object name '"_s + table + u"'."_s;
 }
 
 // The instance of the embedded server the connection string names, once a
@@ -91,6 +148,193 @@ void dropDatabase(EmbeddedServer &server, const DatabaseBackup::DatabaseLocation
     }
 }
 
+// The row count of every table (see TableRowCounts) compared with what the
+// restored database holds, read through the program's statements. On a
+// difference `drop` removes the restored database and the error says which.
+QList<DatabaseBackup::RestoredTable> checkRowCounts(DatabaseConnection &connection,
+                                                    const QList<std::pair<QString, qint64>> &expected,
+                                                    const DatabaseBackup::DatabaseLocation &target,
+                                                    const std::function<void()> &drop)
+{
+    QList<DatabaseBackup::RestoredTable> restored;
+    for (const auto &[table, rows] : expected) {
+        qint64 found = -1;
+        QString failure;
+        try {
+            found = countRows(connection, target.databaseName, table);
+        } catch (const DatabaseError &error) {
+            failure = error.message();
+        }
+        if (found != rows) {
+            connection.close();
+            drop();
+            throw DatabaseError(u"The restored database did not hold what the backup holds: the table \""_s + table
+                                + u"\" has "_s + QString::number(rows) + u" rows in the backup, but "_s
+                                + (failure.isEmpty() ? QString::number(found) + u" were restored."_s
+                                                     : u"it could not be read: "_s + failure)
+                                + u" The restored database was removed again."_s);
+        }
+        restored.append({table, rows});
+    }
+    return restored;
+}
+
+// The program's statements of a PostgreSQL database read in one snapshot (a
+// unit of work, REPEATABLE READ on that server, ended without a change),
+// then written into an empty database of the embedded server that the
+// program's own statements made, and that database backed up as one file.
+void backUpPostgres(EmbeddedServer &server, const DatabaseBackup::DatabaseLocation &source,
+                    const QString &backupFile, const ServerBackup::Header &header)
+{
+    struct ReadTable {
+        QString table;
+        ServerBackup::StoredRows rows;
+        qint64 identity = -1;
+    };
+    QList<ReadTable> tables;
+    QList<std::pair<qint64, ServerBackup::StoredRows>> lines;
+    {
+        PostgresConnection postgres;
+        postgres.open(source.connectionString);
+        runIn(postgres, source.databaseName, {u"BEGIN TRANSACTION"_s});
+        for (const QString &table : ProgramTables()) {
+            ResultSet rows;
+            try {
+                rows = runIn(postgres, source.databaseName, {u"SELECT * FROM \""_s + table + u"\""_s});
+            } catch (const DatabaseError &error) {
+                if (isMissingTable(error, table))
+                    continue;
+                throw;
+            }
+            tables.append({table, storedRowsOf(rows), postgres.identityLastValue(table)});
+        }
+        const QString registry = NumberedTables::registryTable(LinesStem);
+        ResultSet numbers;
+        try {
+            numbers = runIn(postgres, source.databaseName,
+                            {u"SELECT "_s + NumberedTables::RegistryNumberColumn + u" FROM "_s + registry
+                             + u" ORDER BY "_s + NumberedTables::RegistryNumberColumn});
+        } catch (const DatabaseError &error) {
+            if (!isMissingTable(error, registry))
+                throw;
+        }
+        for (qsizetype row = 0; row < numbers.rows.size(); ++row) {
+            const qint64 number = numbers.rows.column(0).integer(row);
+            lines.append({number, storedRowsOf(runIn(postgres, source.databaseName,
+                                                     {u"SELECT * FROM \""_s + LinesStem + QString::number(number)
+                                                      + u"\""_s}))});
+        }
+        postgres.close(); // ends the unit without a change
+    }
+
+    const QString folder = QFileInfo(backupFile).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw DatabaseError(u"The folder \""_s + folder + u"\" does not exist."_s);
+    const QString name = u"KvBackup"_s + randomSuffix();
+    const QString file = folder + u"/."_s + name + u".mdf"_s;
+    const DatabaseBackup::DatabaseLocation building{DefaultConnectionString(ComputerName()), name};
+    {
+        ServerConnection embedded(server);
+        embedded.open(building.connectionString);
+        embedded.execute(SchemaStatements::createDatabase(name, file, 5).join(u"\r\n"_s), {});
+    }
+    try {
+        {
+            ServerConnection embedded(server);
+            embedded.open(building.connectionString);
+            for (const ReadTable &table : std::as_const(tables)) {
+                if (const std::optional<QStringList> create = programCreateTable(table.table))
+                    runIn(embedded, name, *create);
+            }
+            for (const auto &[number, rows] : std::as_const(lines))
+                runIn(embedded, name, SchemaStatements::createOrderDetails(qint32(number)));
+        }
+        server.closeFile(file);
+        {
+            ServerBackup::FileWriter writer(file);
+            for (const ReadTable &table : std::as_const(tables)) {
+                if (!programCreateTable(table.table))
+                    continue;
+                writer.addRows(table.table, table.rows);
+                if (table.identity > 0)
+                    writer.setIdentityLastValue(table.table, table.identity);
+            }
+            for (const auto &[number, rows] : std::as_const(lines))
+                writer.addNumberedRows(LinesStem, number, rows);
+            writer.commit();
+        }
+        ServerBackup::BackUpFile(file, backupFile, header);
+    } catch (...) {
+        dropDatabase(server, building);
+        throw;
+    }
+    dropDatabase(server, building);
+}
+
+// A backup restored into a PostgreSQL database of a new name: the backup
+// read as it is stored, the tables made by the program's statements, the
+// rows written with their identities in one unit of work. A failure drops
+// the new database again.
+QList<DatabaseBackup::RestoredTable> restoreOnPostgres(const QString &backupFile,
+                                                       const DatabaseBackup::DatabaseLocation &target,
+                                                       bool replaceExisting)
+{
+    EmbeddedServer unused;
+    if (DatabaseBackup::DatabaseExists(unused, target)) {
+        if (!replaceExisting)
+            throw DatabaseBackup::NameTaken(target.databaseName);
+        throw DatabaseError(u"A database named \""_s + target.databaseName
+                            + u"\" exists already. On a PostgreSQL server a backup is restored into a new name only; "
+                              "nothing was restored."_s);
+    }
+    const QList<std::pair<QString, qint64>> expected = ServerBackup::TableRowCounts(backupFile);
+    ServerBackup::FileReader reader(backupFile);
+    const QHash<QString, qint64> identities = reader.identityLastValues();
+
+    PostgresConnection postgres;
+    postgres.open(target.connectionString);
+    postgres.execute(SchemaStatements::createDatabase(target.databaseName, QString(), 5).join(u"\r\n"_s), {});
+    const auto drop = [&] {
+        try {
+            postgres.close();
+            postgres.open(target.connectionString);
+            postgres.execute(u"DROP DATABASE \""_s + target.databaseName + u"\""_s, {});
+        } catch (const DatabaseError &) {
+            // The error that made the restore fail is the one to report.
+        }
+    };
+    try {
+        runIn(postgres, target.databaseName, {u"BEGIN TRANSACTION"_s});
+        for (const auto &[table, rows] : expected) {
+            if (NumberedTables::parse(table).isNumbered())
+                continue;
+            const std::optional<QStringList> create = programCreateTable(table);
+            if (!create)
+                throw DatabaseError(u"The backup holds the table \""_s + table
+                                    + u"\", which this version of the program does not know."_s);
+            runIn(postgres, target.databaseName, *create);
+            const ServerBackup::StoredRows stored = reader.realTable(table);
+            postgres.insertStoredRows(table, stored.columns, stored.rows);
+            if (const qint64 identity = identities.value(table, 0); identity > 0)
+                postgres.setIdentityLastValue(table, identity);
+        }
+        for (const qint64 number : reader.numberedTables(LinesStem)) {
+            runIn(postgres, target.databaseName, SchemaStatements::createOrderDetails(qint32(number)));
+            ServerBackup::StoredRows rows = reader.numberedTable(LinesStem, number);
+            for (QList<QVariant> &row : rows.rows)
+                row.prepend(number);
+            postgres.insertStoredRows(NumberedTables::rowsTable(LinesStem),
+                                      QStringList{NumberedTables::NumberColumn} + rows.columns, rows.rows);
+        }
+        runIn(postgres, target.databaseName, {u"COMMIT TRANSACTION"_s});
+    } catch (...) {
+        drop();
+        throw;
+    }
+    ForgetDatabaseIsUpToDate(target.connectionString, target.databaseName);
+    return checkRowCounts(postgres, expected, target, drop);
+}
+
 } // namespace
 
 namespace DatabaseBackup {
@@ -108,10 +352,13 @@ QString SuggestedFileName(const QString &databaseName, const QDateTime &takenAt)
 ServerBackup::Header BackUp(EmbeddedServer &server, const DatabaseLocation &source, const QString &backupFile,
                             const QString &programVersion, const QDateTime &takenAt)
 {
-    refusePostgres(source.connectionString);
-    const ServerBackup::Header header{programVersion, EmbeddedBackend, source.databaseName,
-                                      takenAt.toString(u"yyyy-MM-ddTHH:mm:ss"_s)};
-    ServerBackup::BackUpFile(databaseFileOf(server, source), backupFile, header);
+    const bool postgres = IsPostgresServer(source.connectionString);
+    const ServerBackup::Header header{programVersion, postgres ? PostgresBackend : EmbeddedBackend,
+                                      source.databaseName, takenAt.toString(u"yyyy-MM-ddTHH:mm:ss"_s)};
+    if (postgres)
+        backUpPostgres(server, source, backupFile, header);
+    else
+        ServerBackup::BackUpFile(databaseFileOf(server, source), backupFile, header);
     return header;
 }
 
@@ -122,7 +369,18 @@ ServerBackup::Header ReadBackupFile(const QString &backupFile)
 
 bool DatabaseExists(EmbeddedServer &server, const DatabaseLocation &location)
 {
-    refusePostgres(location.connectionString);
+    if (IsPostgresServer(location.connectionString)) {
+        PostgresConnection connection;
+        connection.open(location.connectionString);
+        try {
+            connection.execute(u"USE "_s + location.databaseName + u";"_s, {});
+        } catch (const DatabaseError &error) {
+            if (error.message() == MissingDatabaseMessage(location.databaseName))
+                return false;
+            throw;
+        }
+        return true;
+    }
     const QString instance = instanceOf(server, location.connectionString);
     return !FindDatabaseFile(server, instance, location.databaseName).second.isEmpty();
 }
@@ -135,9 +393,10 @@ NameTaken::NameTaken(const QString &name)
 QList<RestoredTable> Restore(EmbeddedServer &server, const QString &backupFile, const DatabaseLocation &target,
                              const QString &dataFolder, bool replaceExisting)
 {
-    refusePostgres(target.connectionString);
     ServerBackup::ReadHeader(backupFile);
     checkDatabaseName(target.databaseName);
+    if (IsPostgresServer(target.connectionString))
+        return restoreOnPostgres(backupFile, target, replaceExisting);
     const QString instance = instanceOf(server, target.connectionString);
     if (!replaceExisting && !FindDatabaseFile(server, instance, target.databaseName).second.isEmpty())
         throw NameTaken(target.databaseName);
@@ -154,30 +413,11 @@ QList<RestoredTable> Restore(EmbeddedServer &server, const QString &backupFile, 
         replaceExisting);
     ForgetDatabaseIsUpToDate(target.connectionString, target.databaseName);
 
-    QList<RestoredTable> restored;
     ServerConnection connection(server);
     connection.open(target.connectionString);
-    for (const auto &[table, rows] : expected) {
-        qint64 found = -1;
-        QString failure;
-        try {
-            found = countRows(connection, target.databaseName, table);
-        } catch (const DatabaseError &error) {
-            failure = error.message();
-        }
-        if (found != rows) {
-            connection.close();
-            dropDatabase(server, target);
-            throw DatabaseError(u"The restored database did not hold what the backup holds: the table \""_s + table
-                                + u"\" has "_s + QString::number(rows) + u" rows in the backup, but "_s
-                                + (failure.isEmpty() ? QString::number(found) + u" were restored."_s
-                                                     : u"it could not be read: "_s + failure)
-                                + u" The restored database was removed again."_s);
-        }
-        restored.append({table, rows});
-    }
-    return restored;
+    return checkRowCounts(connection, expected, target, [&] { dropDatabase(server, target); });
 }
+
 
 QString BackupsFolder(const QString &dataFolder)
 {

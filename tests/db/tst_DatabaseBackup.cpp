@@ -73,6 +73,7 @@ private Q_SLOTS:
     void refusedFilesChangeNothing();
     void replacingAnExistingDatabaseNeedsTheFlag();
     void backupWhileAnotherCopyAddsOrdersHoldsWholeOrders();
+    void embeddedToPostgresAndBackGivesTheSameValues();
     void automaticBackupsKeepTheNewestOnes_data();
     void automaticBackupsKeepTheNewestOnes();
 
@@ -80,6 +81,7 @@ private:
     DatabaseLocation location(const QString &name) const { return {m_settings.connectionString(), name}; }
     QString backupPath(const QString &name) const { return m_folder + u'/' + name + DatabaseBackup::FileExtension; }
     ResultSet run(const QString &database, const QStringList &lines, const Parameters &parameters = {});
+    ResultSet runOn(DatabaseConnection &connection, const QString &database, const QStringList &lines);
     void fillFixture(const QString &database);
     QString takeBackup(const QString &database, const QString &fileName);
     QStringList catalogueState();
@@ -107,6 +109,12 @@ ResultSet TestDatabaseBackup::run(const QString &database, const QStringList &li
     ServerConnection connection(m_server);
     connection.open(m_settings.connectionString());
     return connection.execute((QStringList{u"USE "_s + database + u";"_s} + lines).join(u"\r\n"_s), parameters);
+}
+
+ResultSet TestDatabaseBackup::runOn(DatabaseConnection &connection, const QString &database,
+                                    const QStringList &lines)
+{
+    return connection.execute((QStringList{u"USE "_s + database + u";"_s} + lines).join(u"\r\n"_s), {});
 }
 
 // Every kind of row: customers with non-Latin and longest texts, orders with
@@ -221,10 +229,19 @@ QStringList TestDatabaseBackup::catalogueState()
 
 namespace {
 
-// Two results hold the same columns and the same values in the same order.
+QStringList lowered(const QStringList &names)
+{
+    QStringList result;
+    for (const QString &name : names)
+        result.append(name.toLower());
+    return result;
+}
+
+// Two results hold the same columns (named without regard to case, as the
+// program reads them) and the same values in the same order.
 void compareResults(const ResultSet &expected, const ResultSet &actual, const QString &table)
 {
-    QCOMPARE(actual.columnNames, expected.columnNames);
+    QCOMPARE(lowered(actual.columnNames), lowered(expected.columnNames));
     QCOMPARE(actual.rows.size(), expected.rows.size());
     for (int column = 0; column < expected.columnNames.size(); ++column) {
         for (qsizetype row = 0; row < expected.rows.size(); ++row) {
@@ -498,6 +515,62 @@ void TestDatabaseBackup::backupWhileAnotherCopyAddsOrdersHoldsWholeOrders()
         QCOMPARE(tables.size(), programTables.size() + orders.rows.size());
     }
     QVERIFY2(takenWhileAdding, "no backup was taken while the orders were added");
+}
+
+// The fixture moves to a PostgreSQL server and back by backup and restore:
+// on PostgreSQL, and again on the embedded server, every table reads as in
+// the source, the lines keep their order and the identities go on where
+// the source's stopped.
+void TestDatabaseBackup::embeddedToPostgresAndBackGivesTheSameValues()
+{
+    PostgresTestServer postgresServer;
+    QVERIFY2(postgresServer.start(), qPrintable(postgresServer.errorText()));
+    const DatabaseLocation onPostgres{postgresServer.connectionString(), u"Moved"_s};
+    const QString there = takeBackup(m_source, u"to-postgres"_s);
+    DatabaseBackup::Restore(m_server, there, onPostgres, m_settings.dataFolder(), false);
+
+    PostgresConnection postgres;
+    postgres.open(onPostgres.connectionString);
+    QStringList tables = programTables;
+    tables += {u"OrderDetails1"_s, u"OrderDetails2"_s};
+    for (const QString &table : tables) {
+        const QStringList select{u"SELECT * FROM \""_s + table + u"\""_s};
+        compareResults(run(m_source, select), runOn(postgres, u"Moved"_s, select), u"PostgreSQL "_s + table);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // The name is taken now: refused, the database as it was.
+    QVERIFY_THROWS_EXCEPTION(DatabaseBackup::NameTaken,
+                             DatabaseBackup::Restore(m_server, there, onPostgres, m_settings.dataFolder(), false));
+    QCOMPARE(runOn(postgres, u"Moved"_s, {u"SELECT * FROM Customers"_s}).rows.size(), 2);
+
+    const QString back = backupPath(u"from-postgres"_s);
+    const ServerBackup::Header header
+        = DatabaseBackup::BackUp(m_server, onPostgres, back, u"9.9.9"_s, takenAt);
+    QCOMPARE(header.sourceBackend, u"PostgreSQL"_s);
+    QCOMPARE(DatabaseBackup::ReadBackupFile(back).sourceBackend, u"PostgreSQL"_s);
+    DatabaseBackup::Restore(m_server, back, location(u"BackHome"_s), m_settings.dataFolder(), false);
+    for (const QString &table : tables) {
+        const QStringList select{u"SELECT * FROM \""_s + table + u"\""_s};
+        compareResults(run(m_source, select), run(u"BackHome"_s, select), u"back home "_s + table);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    try {
+        run(u"BackHome"_s, {u"SELECT * FROM \"OrderDetails3\""_s});
+        QFAIL("the dropped lines table came back");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), u"Invalid object name 'OrderDetails3'."_s);
+    }
+    // Customer 3 was deleted in the source: its number stays taken on both.
+    runOn(postgres, u"Moved"_s, {u"INSERT INTO Customers (Name) VALUES ('Next')"_s});
+    QCOMPARE(postgres.lastIdentity(u"Customers"_s), 4);
+    ServerConnection home(m_server);
+    home.open(m_settings.connectionString());
+    runOn(home, u"BackHome"_s, {u"INSERT INTO Orders (CustomerID, Quantity, OrderDate, DueDate, PaymentDate, "
+                                "PaymentMode) VALUES (1, 1, '2026-01-01', '2026-01-01', '2026-01-01', 'x')"_s});
+    QCOMPARE(home.lastIdentity(u"Orders"_s), 4);
 }
 
 void TestDatabaseBackup::automaticBackupsKeepTheNewestOnes_data()

@@ -20,9 +20,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr qint64 SqliteHeaderSize = 100;
+namespace ServerBackupFiles {
 
 // One plain SQLite handle, closed on every path.
 class BackupHandle {
@@ -79,6 +77,8 @@ public:
         return result;
     }
 
+    void tryRollback() { sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr); }
+
     void close()
     {
         const int rc = sqlite3_close(m_handle);
@@ -90,6 +90,14 @@ public:
 private:
     sqlite3 *m_handle = nullptr;
 };
+
+} // namespace ServerBackupFiles
+
+using ServerBackupFiles::BackupHandle;
+
+namespace {
+
+constexpr qint64 SqliteHeaderSize = 100;
 
 // Copies every page of `from` into `to` within one read transaction of
 // `from`: the copy is the database as it was at one moment.
@@ -325,6 +333,175 @@ QList<std::pair<QString, qint64>> TableRowCounts(const QString &databaseFile)
             counts.append({stem + QString::number(row[0].toLongLong()), row[1].toLongLong()});
     }
     return counts;
+}
+
+struct FileReader::Handle {
+    explicit Handle(const QString &file)
+        : database(file, SQLITE_OPEN_READONLY)
+    {
+    }
+    BackupHandle database;
+};
+
+namespace {
+
+StoredRows readRows(BackupHandle &database, const QString &sql, const QList<QVariant> &values = {})
+{
+    SqliteStatement statement;
+    int rc = statement.prepare(database.get(), sql);
+    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+        rc = statement.bind(i + 1, values[i]);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(SqliteMessage(database.get()));
+    StoredRows stored;
+    const int columns = sqlite3_column_count(statement.get());
+    for (int c = 0; c < columns; ++c)
+        stored.columns.append(QString::fromUtf8(sqlite3_column_name(statement.get(), c)));
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(statement.columnValue(c));
+        stored.rows.append(row);
+    }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(SqliteMessage(database.get()));
+    return stored;
+}
+
+bool tableExists(BackupHandle &database, const QString &table)
+{
+    return !database.rows(u"SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"_s, {table}).isEmpty();
+}
+
+} // namespace
+
+FileReader::FileReader(const QString &databaseFile)
+    : m_handle(std::make_unique<Handle>(databaseFile))
+{
+}
+
+FileReader::~FileReader() = default;
+
+StoredRows FileReader::realTable(const QString &table)
+{
+    return readRows(m_handle->database, u"SELECT * FROM "_s + quoted(table));
+}
+
+QList<qint64> FileReader::numberedTables(const QString &stem)
+{
+    QList<qint64> numbers;
+    const QString registry = NumberedTables::registryTable(stem);
+    if (!tableExists(m_handle->database, registry))
+        return numbers;
+    for (const QList<QVariant> &row : m_handle->database.rows(
+             u"SELECT %1 FROM %2 ORDER BY %1"_s.arg(quoted(NumberedTables::RegistryNumberColumn), quoted(registry))))
+        numbers.append(row.first().toLongLong());
+    return numbers;
+}
+
+StoredRows FileReader::numberedTable(const QString &stem, qint64 number)
+{
+    StoredRows stored = readRows(m_handle->database,
+                                 u"SELECT * FROM %1 WHERE %2 = ?1 ORDER BY %3"_s.arg(
+                                     quoted(NumberedTables::rowsTable(stem)), quoted(NumberedTables::NumberColumn),
+                                     quoted(NumberedTables::LineColumn)),
+                                 {number});
+    for (qsizetype c = stored.columns.size() - 1; c >= 0; --c) {
+        if (!NumberedTables::isHiddenColumn(stored.columns[c]))
+            continue;
+        stored.columns.removeAt(c);
+        for (QList<QVariant> &row : stored.rows)
+            row.removeAt(c);
+    }
+    return stored;
+}
+
+QHash<QString, qint64> FileReader::identityLastValues()
+{
+    QHash<QString, qint64> values;
+    if (!tableExists(m_handle->database, u"sqlite_sequence"_s))
+        return values;
+    for (const QList<QVariant> &row : m_handle->database.rows(u"SELECT name, seq FROM sqlite_sequence"_s))
+        values.insert(row[0].toString(), row[1].toLongLong());
+    return values;
+}
+
+struct FileWriter::Handle {
+    explicit Handle(const QString &file)
+        : database(file, SQLITE_OPEN_READWRITE)
+    {
+    }
+    BackupHandle database;
+    bool open = false;
+};
+
+namespace {
+
+void insertRows(BackupHandle &database, const QString &table, const QStringList &columns,
+                const QList<QVariant> &leading, const QList<QList<QVariant>> &rows)
+{
+    QStringList names;
+    QStringList placeholders;
+    for (const QString &column : columns) {
+        names.append(quoted(column));
+        placeholders.append(u'?' + QString::number(placeholders.size() + 1));
+    }
+    SqliteStatement statement;
+    if (statement.prepare(database.get(), u"INSERT INTO "_s + quoted(table) + u" ("_s + names.join(u", "_s)
+                                              + u") VALUES ("_s + placeholders.join(u", "_s) + u')')
+        != SQLITE_OK)
+        throw DatabaseError(SqliteMessage(database.get()));
+    for (const QList<QVariant> &row : rows) {
+        sqlite3_reset(statement.get());
+        int position = 1;
+        int rc = SQLITE_OK;
+        for (const QVariant &value : leading)
+            rc = rc == SQLITE_OK ? statement.bind(position++, value) : rc;
+        for (const QVariant &value : row)
+            rc = rc == SQLITE_OK ? statement.bind(position++, value) : rc;
+        if (rc != SQLITE_OK || sqlite3_step(statement.get()) != SQLITE_DONE)
+            throw DatabaseError(u"The rows of the table \""_s + table + u"\" cannot be written: "_s
+                                + SqliteMessage(database.get()));
+    }
+}
+
+} // namespace
+
+FileWriter::FileWriter(const QString &databaseFile)
+    : m_handle(std::make_unique<Handle>(databaseFile))
+{
+    m_handle->database.run(u"BEGIN IMMEDIATE"_s);
+    m_handle->open = true;
+}
+
+FileWriter::~FileWriter()
+{
+    if (m_handle->open)
+        m_handle->database.tryRollback();
+}
+
+void FileWriter::addRows(const QString &table, const StoredRows &rows)
+{
+    insertRows(m_handle->database, table, rows.columns, {}, rows.rows);
+}
+
+void FileWriter::addNumberedRows(const QString &stem, qint64 number, const StoredRows &rows)
+{
+    insertRows(m_handle->database, NumberedTables::rowsTable(stem),
+               QStringList{NumberedTables::NumberColumn} + rows.columns, {number}, rows.rows);
+}
+
+void FileWriter::setIdentityLastValue(const QString &table, qint64 lastValue)
+{
+    m_handle->database.rows(u"DELETE FROM sqlite_sequence WHERE name = ?1"_s, {table});
+    m_handle->database.rows(u"INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"_s, {table, lastValue});
+}
+
+void FileWriter::commit()
+{
+    m_handle->database.run(u"COMMIT"_s);
+    m_handle->open = false;
 }
 
 } // namespace ServerBackup

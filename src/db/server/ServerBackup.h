@@ -2,9 +2,13 @@
 
 #include "db/DatabaseError.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
+#include <memory>
 #include <utility>
 
 // Backup files of the program's databases. A backup file is a database
@@ -62,5 +66,53 @@ void CopyBackupInto(const QString &backupFile, const QString &databaseFile, qint
 // database), each with its row count: the real tables by their stored
 // names, then every numbered table made (OrderDetails7), in number order.
 QList<std::pair<QString, qint64>> TableRowCounts(const QString &databaseFile);
+
+// The rows of one table in stored form (see ColumnType), in the order a
+// statement without ORDER BY reads them.
+struct StoredRows {
+    QStringList columns;
+    QList<QList<QVariant>> rows;
+};
+
+// Reads the tables of a database file of the server as they are stored,
+// for moving them to another server.
+class FileReader {
+public:
+    explicit FileReader(const QString &databaseFile);
+    ~FileReader();
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
+
+    StoredRows realTable(const QString &table);
+    // The tables made of a stem, by number.
+    QList<qint64> numberedTables(const QString &stem);
+    // A numbered table's rows without the stored table's own columns.
+    StoredRows numberedTable(const QString &stem, qint64 number);
+    // The last value each table's identity gave, by table.
+    QHash<QString, qint64> identityLastValues();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+};
+
+// Writes rows into the tables of a database file of the server that its
+// statements made (empty ones), in one transaction committed by commit().
+class FileWriter {
+public:
+    explicit FileWriter(const QString &databaseFile);
+    ~FileWriter();
+    FileWriter(const FileWriter &) = delete;
+    FileWriter &operator=(const FileWriter &) = delete;
+
+    void addRows(const QString &table, const StoredRows &rows);
+    void addNumberedRows(const QString &stem, qint64 number, const StoredRows &rows);
+    void setIdentityLastValue(const QString &table, qint64 lastValue);
+    void commit();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+};
 
 } // namespace ServerBackup
