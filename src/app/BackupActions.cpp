@@ -117,6 +117,12 @@ void ProgramWindows::restoreDatabase()
         MessageBox::error(main, error.message());
         return;
     }
+    if (replace && IsPostgresServer(target.connectionString)) {
+        MessageBox::error(main, u"A database named \""_s + target.databaseName
+                                    + u"\" exists already. On a PostgreSQL server a backup is restored into a new "
+                                      "name only."_s);
+        return;
+    }
     if (replace
         && !MessageBox::confirm(main, u"A database named \""_s + target.databaseName
                                           + u"\" exists already. Replace it with the backup? Everything that \""_s

@@ -2,7 +2,8 @@
 
 #include "shell/Named.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,15 +21,19 @@ QLabel *valueLabel(const QString &text, QWidget *parent, const QString &name)
 {
     auto *label = named(new QLabel(text, parent), name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
     return label;
 }
 
-// The time a backup was taken, in the user's format.
+// The wall-clock time a backup was taken, in the user's format (a date
+// and a time of day: no time zone may shift it).
 QString takenText(const QString &stored)
 {
-    const QDateTime taken = QDateTime::fromString(stored, u"yyyy-MM-ddTHH:mm:ss"_s);
-    return taken.isValid() ? QLocale().toString(taken, QLocale::LongFormat) : stored;
+    const QDate day = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
+    const QTime time = QTime::fromString(stored.mid(11), u"HH:mm:ss"_s);
+    if (!day.isValid() || !time.isValid())
+        return stored;
+    const QLocale locale;
+    return locale.toString(day, QLocale::LongFormat) + u' ' + locale.toString(time, QLocale::ShortFormat);
 }
 
 } // namespace
@@ -44,6 +49,7 @@ TFormRestoreDatabase::TFormRestoreDatabase(const QString &backupFile, const Serv
     GroupBoxBackup = named(new QGroupBox(u" Backup: "_s, this), u"GroupBoxBackup"_s);
     LabelBackupFile = named(new QLabel(u"File:"_s, GroupBoxBackup), u"LabelBackupFile"_s);
     LabelBackupFileValue = valueLabel(backupFile, GroupBoxBackup, u"LabelBackupFileValue"_s);
+    LabelBackupFileValue->setWordWrap(true); // a long path goes on in the next line
     LabelBackupSource = named(new QLabel(u"Backup of:"_s, GroupBoxBackup), u"LabelBackupSource"_s);
     LabelBackupSourceValue = valueLabel(u"the database \""_s + header.sourceDatabase + u"\" ("_s + header.sourceBackend
                                             + u", Kalvora "_s + header.programVersion + u')',
@@ -60,11 +66,11 @@ TFormRestoreDatabase::TFormRestoreDatabase(const QString &backupFile, const Serv
 
     auto *grid = new QGridLayout(GroupBoxBackup);
     grid->addWidget(LabelBackupFile, 0, 0, Qt::AlignTop);
-    grid->addWidget(LabelBackupFileValue, 0, 1);
+    grid->addWidget(LabelBackupFileValue, 0, 1, Qt::AlignTop);
     grid->addWidget(LabelBackupSource, 1, 0, Qt::AlignTop);
-    grid->addWidget(LabelBackupSourceValue, 1, 1);
+    grid->addWidget(LabelBackupSourceValue, 1, 1, Qt::AlignTop);
     grid->addWidget(LabelBackupTaken, 2, 0, Qt::AlignTop);
-    grid->addWidget(LabelBackupTakenValue, 2, 1);
+    grid->addWidget(LabelBackupTakenValue, 2, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 1);
 
     auto *name = new QHBoxLayout;
@@ -79,9 +85,10 @@ TFormRestoreDatabase::TFormRestoreDatabase(const QString &backupFile, const Serv
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBoxBackup);
     layout->addLayout(name);
-    layout->addStretch(1);
+    layout->addSpacing(8);
     layout->addLayout(buttons);
     setMinimumWidth(520);
+    adjustSize();
 
     connect(ButtonRestore, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
