@@ -8,7 +8,6 @@
 #include "db/DatabaseBackup.h"
 #include "db/server/EmbeddedServer.h"
 #include "db/ui/RestoreDatabase.h"
-#include "shell/BusyCursor.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/ModalDialogs.h"
@@ -110,9 +109,9 @@ void ProgramWindows::restoreDatabase()
     const DatabaseBackup::DatabaseLocation target{m_settings->connectionString(), dialog.databaseName()};
     bool replace = false;
     try {
-        BusyCursor busy;
-        EmbeddedServer &server = EmbeddedServer::shared();
-        replace = DatabaseBackup::DatabaseExists(server, target);
+        runOnWorkerThread(main, u"Checking the database name..."_s, [&](EmbeddedServer &server) {
+            replace = DatabaseBackup::DatabaseExists(server, target);
+        });
     } catch (const DatabaseError &error) {
         MessageBox::error(main, error.message());
         return;

@@ -4,6 +4,7 @@
 #include "QueryResult.h"
 #include "SchemaUpgrade.h"
 #include "SchemaStatements.h"
+#include "clock/WallClock.h"
 #include "config/SettingsFile.h"
 #include "db/postgres/PostgresConnection.h"
 #include "db/server/DatabaseFiles.h"
@@ -445,7 +446,7 @@ QStringList automaticBackupsOf(const QString &folder, const QString &databaseNam
 
 bool AutomaticBackupDue(const QString &folder, const QString &databaseName, const QDate &today)
 {
-    return !QFileInfo::exists(folder + u'/' + SuggestedFileName(databaseName, QDateTime(today, QTime(0, 0))));
+    return !QFileInfo::exists(folder + u'/' + SuggestedFileName(databaseName, WallClockDateTime(today)));
 }
 
 QString TakeAutomaticBackup(EmbeddedServer &server, const DatabaseLocation &source, const QString &folder,

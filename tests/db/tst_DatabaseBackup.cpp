@@ -1,6 +1,7 @@
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/DatabaseAccess.h"
@@ -23,7 +24,7 @@ using DatabaseBackup::DatabaseLocation;
 
 namespace {
 
-const QDateTime takenAt(QDate(2026, 12, 13), QTime(19, 45, 7));
+const QDateTime takenAt = WallClockDateTime(QDate(2026, 12, 13), QTime(19, 45, 7));
 
 // The values the fixture database holds, written once here; what a restored
 // database must give back is compared with these, not with the backup.
@@ -33,8 +34,8 @@ const QString longestText = QString(255, u'ő');
 const QString longestAscii = QString(255, u'7');
 const QString longComment = QString(u"Első sor\r\nMásodik sor – 'idézet'; \"más\"\n"_s).repeated(200);
 // 02:30 on the day the clocks skip that hour in Central Europe.
-const QDateTime inTheGap(QDate(2026, 3, 29), QTime(2, 30, 0, 123));
-const QDateTime repeatedHour(QDate(2026, 10, 25), QTime(2, 15, 59, 999));
+const QDateTime inTheGap = WallClockDateTime(QDate(2026, 3, 29), QTime(2, 30, 0, 123));
+const QDateTime repeatedHour = WallClockDateTime(QDate(2026, 10, 25), QTime(2, 15, 59, 999));
 constexpr qint64 largestMoney = std::numeric_limits<qint64>::max();
 constexpr qint64 smallestMoney = std::numeric_limits<qint64>::min();
 
@@ -617,7 +618,7 @@ void TestDatabaseBackup::automaticBackupsKeepTheNewestOnes()
     QVERIFY(DatabaseBackup::AutomaticBackupDue(folder, m_source, today));
 
     const QString written = DatabaseBackup::TakeAutomaticBackup(m_server, location(m_source), folder, u"9.9.9"_s,
-                                                                QDateTime(today, QTime(8, 5)), keep);
+                                                                WallClockDateTime(today, QTime(8, 5)), keep);
 
     QCOMPARE(written, folder + u'/' + m_source + u" 2026-12-13.kvbackup"_s);
     QCOMPARE(DatabaseBackup::ReadBackupFile(written).sourceDatabase, m_source);
