@@ -159,7 +159,7 @@ void ProgramWindows::useRestoredDatabase(const QString &name)
 
 void ProgramWindows::startAutomaticBackup()
 {
-    if (!m_settings->automaticBackups() || IsPostgresServer(m_settings->connectionString()))
+    if (!m_settings->automaticBackups())
         return;
     const QString folder = backupsFolder(*m_settings);
     const DatabaseBackup::DatabaseLocation source{m_settings->connectionString(), m_settings->databaseName()};
