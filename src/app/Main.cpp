@@ -160,6 +160,12 @@ void TFormMain::createMenu()
     CreateNewDatabase1 =
         options->addAction(QStringLiteral("&Create New Database..."), this, &TFormMain::CreateNewDatabase1Click);
     CreateNewDatabase1->setObjectName(QStringLiteral("CreateNewDatabase1"));
+    BackUpDatabase1 =
+        options->addAction(QStringLiteral("&Back Up Database..."), this, &TFormMain::BackUpDatabase1Click);
+    BackUpDatabase1->setObjectName(QStringLiteral("BackUpDatabase1"));
+    RestoreDatabase1 =
+        options->addAction(QStringLiteral("&Restore Database..."), this, &TFormMain::RestoreDatabase1Click);
+    RestoreDatabase1->setObjectName(QStringLiteral("RestoreDatabase1"));
     options->addSeparator();
     EditItemTypes1 = options->addAction(QStringLiteral("Edit &Item Types..."), this, &TFormMain::EditItemTypes1Click);
     EditItemTypes1->setObjectName(QStringLiteral("EditItemTypes1"));

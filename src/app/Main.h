@@ -49,6 +49,8 @@ public:
     QAction *Exit1 = nullptr;
     QAction *Settings1 = nullptr;
     QAction *CreateNewDatabase1 = nullptr;
+    QAction *BackUpDatabase1 = nullptr;
+    QAction *RestoreDatabase1 = nullptr;
     QAction *EditItemTypes1 = nullptr;
     QAction *EditExpenditureItemTypes1 = nullptr;
     QAction *QuickTutorialForUsingKalvora1 = nullptr;
@@ -69,6 +71,8 @@ public:
     void Exit1Click();
     void Settings1Click();
     void CreateNewDatabase1Click();
+    void BackUpDatabase1Click();
+    void RestoreDatabase1Click();
     void EditItemTypes1Click();
     void EditExpenditureItemTypes1Click();
     void QuickTutorialForUsingKalvora1Click();
@@ -94,6 +98,8 @@ Q_SIGNALS:
     // "Edit Expenditure Item Types..." of the Options menu.
     void settingsRequested();
     void createDatabaseRequested();
+    void backUpDatabaseRequested();
+    void restoreDatabaseRequested();
     void editItemTypesRequested();
     void editExpenditureItemTypesRequested();
 

@@ -41,6 +41,7 @@ ProgramWindows::ProgramWindows()
     connectCataloguePages();
     connectInvoicePrinting();
     createContentCategorySelect();
+    startAutomaticBackup();
 }
 
 // "Print" on the Orders page and "Print Storno Invoice" on the Invoices
@@ -83,6 +84,8 @@ void ProgramWindows::connectSettingsDialog()
     TFormMain *main = m_main.get();
     QObject::connect(main, &TFormMain::settingsRequested, main, [this] { showSettingsDialog(); });
     QObject::connect(main, &TFormMain::createDatabaseRequested, main, [this] { showCreateDatabaseDialog(); });
+    QObject::connect(main, &TFormMain::backUpDatabaseRequested, main, [this] { backUpDatabase(); });
+    QObject::connect(main, &TFormMain::restoreDatabaseRequested, main, [this] { restoreDatabase(); });
     QObject::connect(m_settingsDialog, &TFormSettings::settingsConfirmed, main, &TFormMain::SettingsConfirmed);
     QObject::connect(m_settingsDialog, &TFormSettings::settingsCancelled, main, &TFormMain::SettingsCancelled);
     QObject::connect(m_settingsDialog, &TFormSettings::createDatabaseRequested, main,
@@ -153,6 +156,10 @@ void ProgramWindows::showExpenditureItemTypesEditor()
 
 ProgramWindows::~ProgramWindows()
 {
+    if (m_automaticBackup) {
+        m_automaticBackup->wait();
+        delete m_automaticBackup;
+    }
     m_main.reset();
     StopShowingDatabaseWork();
 }

@@ -143,6 +143,7 @@ void MainWindowTest::captionMenusAndToolbar()
              (QStringList{QStringLiteral("&Export List..."), QStringLiteral("-"), QStringLiteral("E&xit")}));
     QCOMPARE(actionTexts(menus.at(1)->menu()),
              (QStringList{QStringLiteral("&Settings..."), QStringLiteral("-"), QStringLiteral("&Create New Database..."),
+                          QStringLiteral("&Back Up Database..."), QStringLiteral("&Restore Database..."),
                           QStringLiteral("-"), QStringLiteral("Edit &Item Types..."),
                           QStringLiteral("Edit &Expenditure Item Types...")}));
     QCOMPARE(actionTexts(menus.at(2)->menu()),
