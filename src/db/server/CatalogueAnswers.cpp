@@ -7,14 +7,18 @@
 namespace {
 
 // How long after a change of its files the catalogue is read anew every
-// time: longer than the coarsest time stamps of a file system (2 s on FAT).
-constexpr qint64 SettleNs = 3'000'000'000;
+// time: longer than the tick of the file system's time stamps. Linux stamps
+// files from its coarse clock (a tick of at most 10 ms); a file system that
+// keeps whole seconds (2 s on FAT) needs longer.
+constexpr qint64 SettleNs = 100'000'000;
+constexpr qint64 WholeSecondsSettleNs = 3'000'000'000;
+constexpr qint64 NsPerSecond = 1'000'000'000;
 
 qint64 nowNs()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return qint64(now.tv_sec) * NsPerSecond + now.tv_nsec;
 }
 
 } // namespace
@@ -30,7 +34,7 @@ CatalogueAnswers::FileState CatalogueAnswers::stateOf(const QByteArray &path)
     if (::stat(path.constData(), &status) != 0)
         return {};
     return {true, status.st_dev, status.st_ino, status.st_size,
-            qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
+            qint64(status.st_ctim.tv_sec) * NsPerSecond + status.st_ctim.tv_nsec};
 }
 
 bool CatalogueAnswers::checkFiles()
@@ -58,7 +62,8 @@ void CatalogueAnswers::noteOwnChanges(qint64 changesMade)
 
 bool CatalogueAnswers::steady() const
 {
-    const qint64 settled = nowNs() - SettleNs;
+    const bool wholeSeconds = m_file.changedNs % NsPerSecond == 0 || (m_log.exists && m_log.changedNs % NsPerSecond == 0);
+    const qint64 settled = nowNs() - (wholeSeconds ? WholeSecondsSettleNs : SettleNs);
     return m_file.exists && m_file.changedNs < settled && (!m_log.exists || m_log.changedNs < settled);
 }
 

@@ -27,7 +27,7 @@ public:
     bool checkFiles();
     // Forgets the answers when this program copy's handle of the catalogue
     // changed rows since they were given (its files are looked at only once
-    // in a batch).
+    // in an operation).
     void noteOwnChanges(qint64 changesMade);
 
     // A database's stored name and file, when kept.

@@ -7,7 +7,6 @@
 #include "db/DatabaseError.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -76,18 +75,19 @@ SqliteDatabase &EmbeddedServer::catalogue(const QString &instance)
     return pooled(path, SqliteDatabase::CatalogueApplicationId);
 }
 
-// Whether the catalogue's file is there; looked for once in a batch, and
-// what its answers were is forgotten when its files changed.
+// Whether the catalogue's file is there; looked for once in an operation
+// (while a connection is open), and what its answers were is forgotten when
+// its files changed.
 bool EmbeddedServer::catalogueFileThere(const QString &path)
 {
-    if (m_filesSeenInBatch.contains(path))
+    if (m_filesSeenInOperation.contains(path))
         return true;
     auto answers = m_catalogueAnswers.find(path);
     if (answers == m_catalogueAnswers.end())
         answers = m_catalogueAnswers.insert(path, CatalogueAnswers(path));
     if (!answers->checkFiles())
         return false;
-    m_filesSeenInBatch.append(path);
+    m_filesSeenInOperation.append(path);
     return true;
 }
 
@@ -142,10 +142,10 @@ std::shared_ptr<SqliteDatabase> EmbeddedServer::openHandle(const QString &path, 
 SqliteDatabase &EmbeddedServer::pooled(const QString &filePath, qint32 applicationId)
 {
     const QString path = normalized(filePath);
-    // Within one batch a file is looked for once.
-    const bool exists = m_filesSeenInBatch.contains(path) || fileExists(path);
-    if (exists && !m_filesSeenInBatch.contains(path))
-        m_filesSeenInBatch.append(path);
+    // Within one operation a file is looked for once.
+    const bool exists = m_filesSeenInOperation.contains(path) || fileExists(path);
+    if (exists && !m_filesSeenInOperation.contains(path))
+        m_filesSeenInOperation.append(path);
     auto it = m_files.find(path);
     if (it != m_files.end() && exists && it->shared && it->applicationId == applicationId)
         return *it->shared;
@@ -251,7 +251,7 @@ void ServerConnection::open(const QString &connectionString)
 {
     close();
     EmbeddedServer &embedded = server();
-    embedded.m_filesSeenInBatch.clear();
+    embedded.m_filesSeenInOperation.clear();
     if (m_openedConnectionString.isNull() || connectionString != m_openedConnectionString) {
         m_openedTarget = ParseConnectionString(connectionString);
         m_openedConnectionString = connectionString;
@@ -301,16 +301,16 @@ void ServerConnection::close()
     m_open = false;
     m_databaseFile.clear();
     m_databaseName.clear();
+    // The next operation looks for its files anew.
+    if (m_server)
+        m_server->m_filesSeenInOperation.clear();
 }
 
 ResultSet ServerConnection::execute(const QString &batch, const Parameters &parameters)
 {
     if (!m_open)
         throw DatabaseError(u"The connection is not open."_s);
-    EmbeddedServer &embedded = server();
-    // Files removed or replaced since the last batch are noticed.
-    const auto forgetSeenFiles = qScopeGuard([&embedded] { embedded.m_filesSeenInBatch.clear(); });
-    BatchExecutor executor(embedded, *this, parameters);
+    BatchExecutor executor(server(), *this, parameters);
     try {
         return executor.run(batch);
     } catch (const DatabaseError &error) {

@@ -92,7 +92,9 @@ private:
 
     QHash<QString, PooledFile> m_files;
     QHash<QString, QString> m_cataloguePaths; // by instance name, as given
-    QList<QString> m_filesSeenInBatch; // found on disk during the batch running now (a few)
+    // Found on disk since a connection opened last (a few): an operation
+    // opens a connection, so each operation looks for its files anew.
+    QList<QString> m_filesSeenInOperation;
     QHash<QString, CatalogueAnswers> m_catalogueAnswers; // by catalogue path
     QSet<const SqliteDatabase *> m_inTransaction;
     QSet<ServerConnection *> m_connections;
