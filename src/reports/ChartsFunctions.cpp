@@ -97,12 +97,17 @@ Money OrderLinesSum(DatabaseFrame &frame, qint32 orderId)
 {
     QueryResult lines = frame.open({u"SELECT * FROM OrderDetails"_s + QString::number(orderId)});
     Money sum;
+    if (lines.eof())
+        return sum;
+    const int priceColumn = lines.fieldIndex(u"Price"_s);
+    const int discountColumn = lines.fieldIndex(u"Discount"_s);
+    const int quantityColumn = lines.fieldIndex(u"Quantity"_s);
     for (lines.first(); !lines.eof(); lines.next()) {
-        const double price = Money::fromTenThousandths(lines.field(u"Price"_s).asCurrency()).toDouble();
-        const FieldValue discountField = lines.field(u"Discount"_s);
+        const double price = Money::fromTenThousandths(lines.field(priceColumn).asCurrency()).toDouble();
+        const FieldValue discountField = lines.field(discountColumn);
         const double discount = discountField.isNull() ? 0.0 : discountField.asFloat();
         const Money unitNet = Money::fromDouble(price - price * discount / 100);
-        sum += unitNet.multipliedBy(double(lines.field(u"Quantity"_s).asInteger()));
+        sum += unitNet.multipliedBy(double(lines.field(quantityColumn).asInteger()));
     }
     return sum;
 }

@@ -90,13 +90,20 @@ void AddIntervalLine(QStringList &lines, Parameters &parameters, const ReportInt
 void CountOrderLines(DatabaseFrame &frame, const OrderToCount &order, ReportSlots &slots)
 {
     QueryResult lines = frame.open({u"SELECT * FROM OrderDetails"_s + QString::number(order.OrderID)});
+    if (lines.eof())
+        return;
+    const int typeColumn = lines.fieldIndex(u"Type"_s);
+    const int quantityColumn = lines.fieldIndex(u"Quantity"_s);
+    const int priceColumn = lines.fieldIndex(u"Price"_s);
+    const int discountColumn = lines.fieldIndex(u"Discount"_s);
+    const int vatColumn = lines.fieldIndex(u"VAT"_s);
     for (lines.first(); !lines.eof(); lines.next()) {
-        ReportRow &row = slots.slotOfType(lines.field(u"Type"_s).asText());
-        const qint64 quantity = qint64(lines.field(u"Quantity"_s).asInteger()) * qint64(order.Quantity);
-        const double price = Money::fromTenThousandths(lines.field(u"Price"_s).asCurrency()).toDouble();
-        const FieldValue discountField = lines.field(u"Discount"_s);
+        ReportRow &row = slots.slotOfType(lines.field(typeColumn).asText());
+        const qint64 quantity = qint64(lines.field(quantityColumn).asInteger()) * qint64(order.Quantity);
+        const double price = Money::fromTenThousandths(lines.field(priceColumn).asCurrency()).toDouble();
+        const FieldValue discountField = lines.field(discountColumn);
         const double discount = discountField.isNull() ? 0.0 : discountField.asFloat();
-        const double vat = lines.field(u"VAT"_s).asFloat();
+        const double vat = lines.field(vatColumn).asFloat();
 
         const Money unitNet = Money::fromDouble(price - price * discount / 100);
         row.Quantity = CheckedSum(row.Quantity, quantity);

@@ -85,11 +85,17 @@ void ResultColumn::appendValue(const QVariant &value)
     }
 }
 
+// Gives back room only where it is worth a copy: most results are a few
+// rows, and keeping their little room is cheaper than copying them.
 void ResultColumn::squeeze()
 {
-    m_kinds.shrink_to_fit();
-    m_slots.shrink_to_fit();
-    m_chunks.squeeze();
+    constexpr std::size_t worthBytes = 4096;
+    if ((m_kinds.capacity() - m_kinds.size()) * sizeof(quint8) > worthBytes)
+        m_kinds.shrink_to_fit();
+    if ((m_slots.capacity() - m_slots.size()) * sizeof(qint64) > worthBytes)
+        m_slots.shrink_to_fit();
+    if (std::size_t(m_chunks.capacity() - m_chunks.size()) > worthBytes)
+        m_chunks.squeeze();
 }
 
 double ResultColumn::real(qsizetype row) const
