@@ -108,7 +108,8 @@ void PostgresConnection::prepareDatabase(const QString &database)
 {
     if (m_pool.markPrepared(m_target, database))
         return;
-    const Result found = runPlain(m_session.get(), u"SELECT 1 FROM pg_collation WHERE collname = 'kv_ci'"_s);
+    const Result found = runPlain(m_session.get(), u"SELECT 1 FROM pg_collation WHERE collname = 'kv_ci' "
+                                                   "AND to_regtype('kv_tinyint') IS NOT NULL"_s);
     if (found && PQresultStatus(found.get()) == PGRES_TUPLES_OK && PQntuples(found.get()) > 0)
         return;
     const Result setup = runPlain(m_session.get(), PostgresStatements::databaseSetup());
@@ -817,7 +818,8 @@ TableSchema PostgresConnection::realSchemaOf(const QString &table)
         return *cached;
     static const QByteArray query
         = "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, a.attidentity <> '', "
-          "col_description(a.attrelid, a.attnum), obj_description(a.attrelid, 'pg_class') "
+          "col_description(a.attrelid, a.attnum), obj_description(a.attrelid, 'pg_class'), "
+          "a.atttypid = to_regtype('kv_tinyint') "
           "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
           "ORDER BY a.attnum";
     const QByteArray name = PostgresStatements::name(table).toUtf8();
@@ -836,6 +838,8 @@ TableSchema PostgresConnection::realSchemaOf(const QString &table)
         column.type = PostgresValues::columnTypeOf(QByteArray(PQgetvalue(rows.get(), r, 1)).toUInt(),
                                                    QByteArray(PQgetvalue(rows.get(), r, 2)).toInt());
         column.notNull = PQgetvalue(rows.get(), r, 3)[0] == 't';
+        if (PQgetvalue(rows.get(), r, 7)[0] == 't')
+            column.type = ColumnType::fromTypeName(u"TINYINT"_s, {});
         column.type.identity = PQgetvalue(rows.get(), r, 4)[0] == 't';
         schema.columns.append(column);
     }

@@ -1,6 +1,7 @@
 #include "PostgresErrors.h"
 
 #include "PostgresStatements.h"
+#include "PostgresValues.h"
 
 #include <QRegularExpression>
 
@@ -80,6 +81,38 @@ QString syntaxError(const QString &message)
     return u"Incorrect syntax near the end of the statement."_s;
 }
 
+QString overflow(const QString &from, const QString &type)
+{
+    return u"Arithmetic overflow error converting "_s + from + u" to data type "_s + type + u"."_s;
+}
+
+// An identity's numbers end at its type's largest value, which the
+// server's message names: "reached maximum value of sequence "x" (255)".
+QString identityType(const QString &message)
+{
+    static const QRegularExpression largest(u"\\((\\d+)\\)\\s*$"_s);
+    const QString value = quotedIn(message, largest);
+    if (value == u"255")
+        return u"tinyint"_s;
+    if (value == u"32767")
+        return u"smallint"_s;
+    if (value == u"9223372036854775807")
+        return u"bigint"_s;
+    return u"int"_s;
+}
+
+// "smallint out of range", "integer out of range", ...
+QString outOfRangeType(const QString &message)
+{
+    if (message.startsWith(u"smallint"))
+        return u"smallint"_s;
+    if (message.startsWith(u"integer"))
+        return u"int"_s;
+    if (message.startsWith(u"bigint"))
+        return u"bigint"_s;
+    return u"numeric"_s;
+}
+
 } // namespace
 
 PostgresFailure ReadFailure(const pg_result *result, pg_conn *connection)
@@ -111,10 +144,12 @@ QString ServerMessage(const PostgresFailure &failure, const FailedStatement &sta
         return notNull(failure, statement);
     if ((state == u"23514" && failure.constraint.startsWith(u"kvlen_")) || state == u"22001")
         return u"String or binary data would be truncated."_s;
+    if (state == u"23514" && failure.constraint == QLatin1StringView(PostgresValues::TinyIntRangeCheck))
+        return overflow(u"expression"_s, u"tinyint"_s);
     if (state == u"2200H")
-        return u"Arithmetic overflow error converting IDENTITY to data type int."_s;
+        return overflow(u"IDENTITY"_s, identityType(message));
     if (state == u"22003")
-        return u"Arithmetic overflow error converting expression to data type numeric."_s;
+        return overflow(u"expression"_s, outOfRangeType(message));
     static const QRegularExpression relation(u"(?:relation|table) \"([^\"]*)\""_s);
     if (state == u"42P01") {
         const QString table = QuotedInMessage(asWritten(quotedIn(message, relation), statement.tables));

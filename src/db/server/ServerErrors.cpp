@@ -188,6 +188,8 @@ void ThrowStatementError(SqliteDatabase &database, int resultCode, const Stateme
     case SQLITE_CONSTRAINT_CHECK:
         if (message.contains(u"kvlen_"))
             throw DatabaseError(u"String or binary data would be truncated."_s);
+        if (message.contains(u"kvrange_tinyint_"))
+            throw DatabaseError(u"Arithmetic overflow error converting expression to data type tinyint."_s);
         if (const qsizetype at = message.indexOf(u"kvidentity_"); at >= 0)
             throw DatabaseError(u"Arithmetic overflow error converting IDENTITY to data type "_s
                                 + message.mid(at + 11).section(u' ', 0, 0) + u"."_s);
