@@ -28,6 +28,8 @@ private Q_SLOTS:
     void theDefaultStringKeepsTheEmbeddedServer();
     void testConnectionReports_data();
     void testConnectionReports();
+    void passwordsQuotedAsSqlServerReadsThem_data();
+    void passwordsQuotedAsSqlServerReadsThem();
     void operationFramesSharePooledConnections();
     void identitiesComeFromEachCopysOwnInsert();
     void aDroppedPooledConnectionIsReplaced();
@@ -68,6 +70,12 @@ void TestPostgresBackend::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
     const auto created = m_server.runSql(u"CREATE ROLE studio LOGIN PASSWORD 's3cret;pass' CREATEDB"_s);
     QVERIFY2(created.ok, qPrintable(created.errorOutput));
+    // Passwords with what a connection string must quote: as SQL literals,
+    // an apostrophe doubled (the backslash is an ordinary character).
+    const auto quoting = m_server.runSql(u"CREATE ROLE front LOGIN PASSWORD 'a b\\c''d;e';\n"
+                                         "CREATE ROLE editor LOGIN PASSWORD 'say \"cheese\"; it''s';\n"
+                                         "CREATE ROLE owner LOGIN PASSWORD 'Anna''s';"_s);
+    QVERIFY2(quoting.ok, qPrintable(quoting.errorOutput));
 }
 
 ProgramSettings TestPostgresBackend::settingsFor(const QString &connectionString, const QString &database)
@@ -178,6 +186,43 @@ void TestPostgresBackend::testConnectionReports()
     // A password never reaches the user's eyes.
     QVERIFY(!result.message.contains(u"wrong-guess"_s));
     QVERIFY(!result.message.contains(u"s3cret"_s));
+}
+
+void TestPostgresBackend::passwordsQuotedAsSqlServerReadsThem_data()
+{
+    QTest::addColumn<QString>("login"); // the connection string after Data Source
+    QTest::addColumn<QString>("message");
+    const QString malformed = u"Error connecting: Format of the initialization string is not valid: it must be "
+                              "key=value pairs separated by semicolons, each quote closed."_s;
+    const QString ok = u"Connection successful."_s;
+    // The password of front is: a b\c'd;e
+    QTest::newRow("in double quotes") << uR"(User ID=front;Password="a b\c'd;e")"_s << ok;
+    QTest::newRow("in apostrophes, one doubled") << uR"(User ID=front;Password='a b\c''d;e')"_s << ok;
+    QTest::newRow("quoted, blanks around") << uR"(User ID=front; Password = "a b\c'd;e" ;Initial Catalog=postgres)"_s
+                                           << ok;
+    QTest::newRow("unquoted, cut at the semicolon") << uR"(User ID=front;Password=a b\c'd;e)"_s << malformed;
+    QTest::newRow("closing quote missing") << uR"(User ID=front;Password="a b\c'd;e)"_s << malformed;
+    QTest::newRow("text after the closing quote") << uR"(User ID=front;Password="a b\c'd";e")"_s << malformed;
+    // The password of editor is: say "cheese"; it's
+    QTest::newRow("double quotes doubled") << uR"(User ID=editor;Password="say ""cheese""; it's")"_s << ok;
+    QTest::newRow("double quotes inside apostrophes") << uR"(User ID=editor;Password='say "cheese"; it''s')"_s << ok;
+    // The password of owner is: Anna's
+    QTest::newRow("apostrophe inside an unquoted value") << uR"(User ID=owner;Password=Anna's)"_s << ok;
+    QTest::newRow("the quote not doubled") << uR"(User ID=owner;Password='Anna's')"_s << malformed;
+}
+
+void TestPostgresBackend::passwordsQuotedAsSqlServerReadsThem()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, message);
+    // Over TCP, where the server asks for the password.
+    const QString connectionString = u"Provider=PostgreSQL;Data Source=127.0.0.1:"_s
+        + QString::number(m_server.port()) + u";"_s + login;
+    const ProgramSettings settings = settingsFor(connectionString);
+    DatabaseHolder holder(settings);
+    const ConnectionTestResult result = TestConnection(holder, connectionString);
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.succeeded, message == u"Connection successful."_s);
 }
 
 void TestPostgresBackend::operationFramesSharePooledConnections()
