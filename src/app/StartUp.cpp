@@ -28,7 +28,8 @@ using namespace Qt::Literals::StringLiterals;
 ProgramWindows::ProgramWindows()
 {
     ChooseIconTheme();
-    DatabaseBusyIndicator::install({&BusyCursor::ShowBusyCursor, &BusyCursor::RestoreNormalCursor});
+    DatabaseBusyIndicator::install(
+        {&BusyCursor::ShowBusyCursor, &BusyCursor::RestoreNormalCursor, &BusyCursor::LetWindowsRepaint});
     EnsureDefaultInstance();
     m_settings = std::make_unique<ProgramSettings>();
     m_main = std::make_unique<TFormMain>(*m_settings);

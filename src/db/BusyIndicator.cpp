@@ -1,5 +1,7 @@
 #include "BusyIndicator.h"
 
+#include "db/postgres/PostgresWait.h"
+
 namespace {
 
 DatabaseBusyIndicator::Hooks &installedHooks()
@@ -12,6 +14,7 @@ DatabaseBusyIndicator::Hooks &installedHooks()
 
 void DatabaseBusyIndicator::install(Hooks hooks)
 {
+    PostgresWait::setWhileWaiting(hooks.whileWaiting);
     installedHooks() = std::move(hooks);
 }
 

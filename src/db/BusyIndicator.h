@@ -3,13 +3,17 @@
 #include <functional>
 
 // What the user sees while a database operation runs. The program installs
-// its busy cursor at start; without hooks (tools, tests of the stores)
-// nothing shows.
+// its busy cursor at start, and lets its windows repaint while an operation
+// waits for a server that is slow to answer; without hooks (tools, tests of
+// the stores) nothing shows.
 class DatabaseBusyIndicator {
 public:
     struct Hooks {
         std::function<void()> begin;
         std::function<void()> end;
+        // Called now and then on the waiting thread while a server has not
+        // answered yet.
+        std::function<void()> whileWaiting;
     };
     static void install(Hooks hooks);
     static const Hooks &hooks();

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QThread>
 
 namespace {
 
@@ -22,4 +23,11 @@ void BusyCursor::RestoreNormalCursor()
 {
     if (hasGuiApplication())
         QGuiApplication::restoreOverrideCursor();
+}
+
+void BusyCursor::LetWindowsRepaint()
+{
+    if (!hasGuiApplication() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

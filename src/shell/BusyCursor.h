@@ -13,4 +13,8 @@ public:
     // a GUI application both do nothing.
     static void ShowBusyCursor();
     static void RestoreNormalCursor();
+    // While the main thread waits for something (a database server that is
+    // slow to answer): the windows repaint and timers run; the user's
+    // input waits. Elsewhere it does nothing.
+    static void LetWindowsRepaint();
 };

@@ -2,6 +2,7 @@
 
 #include "PostgresStatements.h"
 #include "PostgresValues.h"
+#include "PostgresWait.h"
 
 #include <QRegularExpression>
 
@@ -129,6 +130,8 @@ PostgresFailure ReadFailure(const pg_result *result, pg_conn *connection)
         failure.message = QString::fromUtf8(PQerrorMessage(connection)).simplified();
     failure.connectionLost = PQstatus(connection) != CONNECTION_OK || failure.state.startsWith(u"08")
         || failure.state.startsWith(u"57P");
+    failure.timedOut = PostgresWait::timedOut(connection);
+    failure.connectionLost = failure.connectionLost || failure.timedOut;
     return failure;
 }
 
@@ -136,6 +139,8 @@ QString ServerMessage(const PostgresFailure &failure, const FailedStatement &sta
 {
     const QString &state = failure.state;
     const QString &message = failure.message;
+    if (failure.timedOut)
+        return PostgresWait::timeoutMessage();
     if (failure.connectionLost)
         return u"A transport-level error has occurred when sending the request to the server: "_s + message;
     if (state == u"23505")
