@@ -9,6 +9,11 @@
 class DatabaseBusyIndicator {
 public:
     struct Hooks {
+        Hooks() = default;
+        Hooks(std::function<void()> onBegin, std::function<void()> onEnd, std::function<void()> onWait = {})
+            : begin(std::move(onBegin)), end(std::move(onEnd)), whileWaiting(std::move(onWait))
+        {
+        }
         std::function<void()> begin;
         std::function<void()> end;
         // Called now and then on the waiting thread while a server has not

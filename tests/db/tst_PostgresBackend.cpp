@@ -5,11 +5,13 @@
 #include "db/SchemaStatements.h"
 #include "db/postgres/PostgresConnection.h"
 #include "db/postgres/PostgresConnectionString.h"
+#include "db/postgres/PostgresWait.h"
 
 #include "PostgresTestServer.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include <QProcess>
 #include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void operationFramesSharePooledConnections();
     void identitiesComeFromEachCopysOwnInsert();
     void aDroppedPooledConnectionIsReplaced();
+    void connectionLostWhileWaitingRunsOnlyReadsAgain_data();
+    void connectionLostWhileWaitingRunsOnlyReadsAgain();
     void unitsOfTwoCopiesDoNotMixTheirWork();
     void thousandsOfTablesAreReadOneFrameEach();
 
@@ -288,6 +292,90 @@ void TestPostgresBackend::aDroppedPooledConnectionIsReplaced()
     QTest::qWait(6000);
     const QueryResult units = OpenQuery(holder, {u"SELECT * FROM Units"_s});
     QCOMPARE(units.rowCount(), 0);
+}
+
+void TestPostgresBackend::connectionLostWhileWaitingRunsOnlyReadsAgain_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a read runs again") << u"SELECT Unit FROM Units"_s << true;
+    QTest::newRow("an insert is not repeated") << u"INSERT INTO Units (Unit) VALUES (:Unit)"_s << false;
+    QTest::newRow("an update is not repeated") << u"UPDATE Units SET Unit = :Unit"_s << false;
+}
+
+// The server ends the connection while the statement waits for a lock that
+// another session holds (as a restart or an administrator would), and the
+// lock is free soon after: a read is run again on a new connection, a write
+// gives the error and is not sent again.
+void TestPostgresBackend::connectionLostWhileWaitingRunsOnlyReadsAgain()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, read);
+    static int databases = 0;
+    const QString database = u"LostDb"_s + QString::number(++databases);
+    const ProgramSettings settings = settingsFor(m_server.connectionString(), database);
+    DatabaseHolder holder(settings);
+    CreateProgramDatabase(holder, database, QString(), 5);
+    ExecuteStatement(holder, {u"INSERT INTO Units (Unit) VALUES (:Unit)"_s},
+                     {Parameter::wideString(u"Unit"_s, u"piece"_s)});
+
+    QProcess lockHolder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGAPPNAME"_s, u"lock holder"_s);
+    lockHolder.setProcessEnvironment(environment);
+    QString psql = PostgresTestServer::binDirectory() + u"/psql"_s;
+    if (!QFileInfo(psql).isExecutable())
+        psql = u"/usr/bin/psql"_s;
+    lockHolder.start(psql, {u"-X"_s, u"-q"_s, u"-h"_s, m_server.socketDirectory(), u"-p"_s,
+                            QString::number(m_server.port()), u"-U"_s, PostgresTestServer::superUser(), u"-d"_s,
+                            database.toLower()});
+    QVERIFY(lockHolder.waitForStarted());
+    lockHolder.write("BEGIN;\nLOCK TABLE units IN ACCESS EXCLUSIVE MODE;\nSELECT pg_sleep(60);\n");
+    lockHolder.closeWriteChannel();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_server
+                       .runSql(u"SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lock holder' "
+                               "AND query LIKE '%pg_sleep%'"_s)
+                       .output
+                == u"1";
+        },
+        10000));
+
+    int ended = 0;
+    PostgresWait::setWhileWaiting([&] {
+        if (ended > 0)
+            return;
+        const auto terminated = m_server.runSql(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                                "application_name = 'Kalvora' AND wait_event_type = 'Lock'"_s);
+        if (terminated.output != u"t")
+            return;
+        ++ended;
+        m_server.runSql(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                        "application_name = 'lock holder'"_s);
+    });
+    QString error;
+    qsizetype rows = -1;
+    try {
+        if (read)
+            rows = OpenQuery(holder, {statement}).rowCount();
+        else
+            ExecuteStatement(holder, {statement}, {Parameter::wideString(u"Unit"_s, u"box"_s)});
+    } catch (const DatabaseError &e) {
+        error = e.message();
+    }
+    PostgresWait::setWhileWaiting({});
+    QVERIFY(lockHolder.waitForFinished(10000));
+    QCOMPARE(ended, 1);
+    if (read) {
+        QCOMPARE(error, QString());
+        QCOMPARE(rows, 1);
+    } else {
+        QVERIFY2(error.startsWith(u"A transport-level error has occurred when sending the request to the server: "_s),
+                 qPrintable(error));
+    }
+    const auto units = m_server.runSql(u"SELECT unit FROM units"_s, database.toLower());
+    QCOMPARE(units.output, u"piece"_s);
 }
 
 void TestPostgresBackend::unitsOfTwoCopiesDoNotMixTheirWork()
