@@ -10,7 +10,7 @@
 //   (goals: ratio under 1.0 on SQLite, under 1.2 on PostgreSQL);
 // - on PostgreSQL, 10,000 lines tables made (goal: under 10 s).
 //
-//   bench_db_order_lines [orders]   (default 100000)
+//   bench_db_order_lines [orders] [embedded]   (default 100000; "embedded" skips PostgreSQL)
 
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
@@ -293,6 +293,8 @@ int main(int argc, char **argv)
                  [&](qint64 &rows) { return timeSqliteAnchor(anchorFile, rows); },
                  "plain SQLite C API, one connection, 10,000 real tables", 1.0);
     EmbeddedServer::shared().closeAll();
+    if (argc > 2 && QByteArray(argv[2]) == "embedded")
+        return 0;
 
     PostgresTestServer server(PostgresTestServer::Durability::Default);
     if (!server.start()) {

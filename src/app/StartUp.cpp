@@ -7,6 +7,7 @@
 #include "db/DatabaseAccess.h"
 #include "db/server/ServerInstances.h"
 #include "db/ui/CreateDatabase.h"
+#include "db/ui/DatabaseBusyCursor.h"
 #include "db/ui/EditItemTypes.h"
 #include "db/ui/ExpenditureEditItemTypes.h"
 #include "pages/CustomersPage.h"
@@ -15,7 +16,6 @@
 #include "pages/ExpenditurePage.h"
 #include "reports/ui/InvoicePrintRun.h"
 #include "reports/ui/ReportingPage.h"
-#include "shell/BusyCursor.h"
 #include "shell/DialogStartupError.h"
 #include "shell/ModalDialogs.h"
 #include "shell/ProgramFiles.h"
@@ -28,8 +28,7 @@ using namespace Qt::Literals::StringLiterals;
 ProgramWindows::ProgramWindows()
 {
     ChooseIconTheme();
-    DatabaseBusyIndicator::install(
-        {&BusyCursor::ShowBusyCursor, &BusyCursor::RestoreNormalCursor, &BusyCursor::LetWindowsRepaint});
+    ShowDatabaseWorkWithBusyCursor();
     EnsureDefaultInstance();
     m_settings = std::make_unique<ProgramSettings>();
     m_main = std::make_unique<TFormMain>(*m_settings);
@@ -153,7 +152,7 @@ void ProgramWindows::showExpenditureItemTypesEditor()
 ProgramWindows::~ProgramWindows()
 {
     m_main.reset();
-    DatabaseBusyIndicator::install({});
+    StopShowingDatabaseWork();
 }
 
 void ProgramWindows::showMainWindow()

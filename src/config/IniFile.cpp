@@ -80,10 +80,83 @@ bool writeAll(int descriptor, const QByteArray &bytes, int *error)
     return true;
 }
 
+bool readAll(int descriptor, QByteArray *bytes, int *error)
+{
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = errno;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        bytes->append(buffer, n);
+    }
+}
+
+// The file's whole content becomes `bytes`, synced; 0 or the error.
+int overwrite(int descriptor, const QByteArray &bytes)
+{
+    int error = 0;
+    if (::lseek(descriptor, 0, SEEK_SET) < 0)
+        return errno;
+    if (!writeAll(descriptor, bytes, &error))
+        return error;
+    if (::ftruncate(descriptor, off_t(bytes.size())) != 0 || ::fsync(descriptor) != 0)
+        return errno;
+    return 0;
+}
+
+// For a folder that allows no new file (the file itself may still be
+// writable): the file is written over where it is. Its old content is read
+// first and kept, and put back when a write or the sync fails.
+bool rewriteInPlace(const QString &target, const QByteArray &bytes, int folderError, QString *errorString)
+{
+    const int descriptor = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int fileError = errno;
+        if (fileError == ENOENT)
+            *errorString = QStringLiteral("Cannot write the settings file \"%1\": %2.").arg(target, systemError(folderError));
+        else
+            *errorString = QStringLiteral("Cannot write the settings file \"%1\": neither its folder nor the file "
+                                          "itself can be written (%2). The file was left as it was.")
+                               .arg(target, systemError(fileError));
+        return false;
+    }
+    const QString because = QStringLiteral("its folder allows no new file beside it (%1)").arg(systemError(folderError));
+    int error = 0;
+    QByteArray old;
+    if (!readAll(descriptor, &old, &error)) {
+        ::close(descriptor);
+        *errorString = QStringLiteral("Cannot write the settings file \"%1\": %2 while reading it, as %3. The file "
+                                      "was left as it was.")
+                           .arg(target, systemError(error), because);
+        return false;
+    }
+    error = overwrite(descriptor, bytes);
+    if (error == 0) {
+        ::close(descriptor);
+        return true;
+    }
+    const int restoreError = overwrite(descriptor, old);
+    ::close(descriptor);
+    *errorString = QStringLiteral("Cannot write the settings file \"%1\": %2. As %3, it was written in place")
+                       .arg(target, systemError(error), because);
+    if (restoreError == 0)
+        *errorString += QStringLiteral(", and its old content was put back.");
+    else
+        *errorString += QStringLiteral(", and its old content could not be put back: %1.").arg(systemError(restoreError));
+    return false;
+}
+
 // Writes the bytes to a new file beside `fileName` and renames it over the
 // old one; every write, the sync and the close are checked, so a full disk
 // or a file size limit leaves the old file exactly as it was. (QSaveFile of
 // Qt 6.4 reports a commit as done when its last buffered write failed.)
+// When the folder allows no new file, the file is written in place instead.
 bool replaceFile(const QString &fileName, const QByteArray &bytes, QString *errorString)
 {
     const QFileInfo info(fileName);
@@ -91,7 +164,10 @@ bool replaceFile(const QString &fileName, const QByteArray &bytes, QString *erro
     QByteArray temporary = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
-        *errorString = QStringLiteral("Cannot write the settings file \"%1\": %2.").arg(target, systemError(errno));
+        const int folderError = errno;
+        if (folderError == EACCES || folderError == EPERM || folderError == EROFS)
+            return rewriteInPlace(target, bytes, folderError, errorString);
+        *errorString = QStringLiteral("Cannot write the settings file \"%1\": %2.").arg(target, systemError(folderError));
         return false;
     }
     // The file keeps its permissions; a new one is the user's own.

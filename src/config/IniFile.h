@@ -56,9 +56,12 @@ public:
     void writeBool(const QString &section, const QString &key, bool value);
 
     // Stores the file: written whole beside it, synced and renamed over it.
-    // Returns false, with errorString() set, when the file cannot be written
-    // (unwritable folder, full disk, a file size limit) or was not read
-    // (loadFailed()); the old file is then left exactly as it was.
+    // When the folder allows no new file but the file itself is writable, the
+    // file is written over in place, synced, and its old content put back
+    // when that fails. Returns false, with errorString() set, when the file
+    // cannot be written (unwritable folder and file, full disk, a file size
+    // limit) or was not read (loadFailed()); the old file then keeps its
+    // content, and the message says whether it was written in place.
     [[nodiscard]] bool save();
     QString errorString() const { return m_errorString; }
 

@@ -1,6 +1,7 @@
 #include "BusyIndicator.h"
 
 #include "db/postgres/PostgresWait.h"
+#include "db/server/WriteTurns.h"
 
 namespace {
 
@@ -14,8 +15,9 @@ DatabaseBusyIndicator::Hooks &installedHooks()
 
 void DatabaseBusyIndicator::install(Hooks hooks)
 {
-    PostgresWait::setWhileWaiting(hooks.whileWaiting);
     installedHooks() = std::move(hooks);
+    LockWait::setWaitingHook(installedHooks().waiting);
+    PostgresWait::setWhileWaiting(installedHooks().waiting);
 }
 
 const DatabaseBusyIndicator::Hooks &DatabaseBusyIndicator::hooks()

@@ -113,9 +113,11 @@ CatalogueNumbers ReadCatalogueNumbers(const QString &id, const QString &price, c
 void ReplaceCatalogueTable(DatabaseHolder &holder, const QString &table, const QStringList &insertLines,
                            const QList<Parameters> &rows)
 {
-    UnitOfWork unit(holder);
-    unit.execute({QStringLiteral("DELETE FROM ") + table});
-    for (const Parameters &row : rows)
-        unit.execute(insertLines, row);
-    unit.commit();
+    RunUnitOfWork([&] {
+        UnitOfWork unit(holder);
+        unit.execute({QStringLiteral("DELETE FROM ") + table});
+        for (const Parameters &row : rows)
+            unit.execute(insertLines, row);
+        unit.commit();
+    });
 }

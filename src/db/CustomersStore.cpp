@@ -230,11 +230,13 @@ bool CustomersStore::DatabaseUpdateCustomer(const TCustomerInfo &customer)
 
     // Whether the row exists is asked after the change, in the same unit:
     // another program copy cannot delete it in between.
-    UnitOfWork unit(m_holder);
-    unit.execute(updateLines(customer.ID), values);
-    const bool changed = !unit.open(selectCustomerLines(customer.ID)).isEmpty();
-    unit.commit();
-    return changed;
+    return RunUnitOfWork([&] {
+        UnitOfWork unit(m_holder);
+        unit.execute(updateLines(customer.ID), values);
+        const bool changed = !unit.open(selectCustomerLines(customer.ID)).isEmpty();
+        unit.commit();
+        return changed;
+    });
 }
 
 void CustomersStore::DatabaseLoadCustomers(CustomerListSink &list)
@@ -246,12 +248,14 @@ void CustomersStore::DatabaseLoadCustomers(CustomerListSink &list)
 
 bool CustomersStore::DatabaseDeleteCustomer(qint32 customerId)
 {
-    UnitOfWork unit(m_holder);
-    const bool exists = !unit.open(selectCustomerLines(customerId)).isEmpty();
-    if (exists)
-        unit.execute({u"DELETE FROM Customers WHERE CustomerID = "_s + QString::number(customerId)});
-    unit.commit();
-    return exists;
+    return RunUnitOfWork([&] {
+        UnitOfWork unit(m_holder);
+        const bool exists = !unit.open(selectCustomerLines(customerId)).isEmpty();
+        if (exists)
+            unit.execute({u"DELETE FROM Customers WHERE CustomerID = "_s + QString::number(customerId)});
+        unit.commit();
+        return exists;
+    });
 }
 
 CustomerSearchResult CustomersStore::DatabaseSearchCustomers(const TCustomerInfo &criteria, CustomerListSink &list)

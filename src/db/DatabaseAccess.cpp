@@ -4,6 +4,9 @@
 #include "config/ProgramSettings.h"
 #include "db/postgres/PostgresConnection.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -218,6 +221,22 @@ void UnitOfWork::commit()
 {
     m_frame.execute({u"COMMIT TRANSACTION"_s});
     m_open = false;
+}
+
+bool UnitMayRunAgain(const DatabaseError &error, qint64 elapsedMs)
+{
+    if (error.isConflict())
+        return true;
+    // A server that refuses a lock at once (PostgreSQL's lock time-out of
+    // the unit's first statement) refused it with nothing done; a refusal
+    // after the full wait is the user's to hear.
+    constexpr qint64 promptRefusalMs = 1000;
+    return error.message().startsWith(u"Lock request time out period exceeded."_s) && elapsedMs < promptRefusalMs;
+}
+
+void PauseBeforeRunningAgain(int attempt)
+{
+    QThread::msleep(QRandomGenerator::global()->bounded(1, 5 * attempt));
 }
 
 bool IsPostgresServer(const QString &connectionString)

@@ -6,6 +6,7 @@
 #include "db/server/EmbeddedServer.h"
 #include "db/server/Parameter.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <memory>
@@ -157,6 +158,41 @@ private:
     DatabaseFrame m_frame;
     bool m_open = false;
 };
+
+// Runs a unit of work (a function that makes its UnitOfWork and commits
+// it) and runs it again when it lost a conflict with another program copy:
+// the copy changed what the unit read, or held the file for a moment. The
+// unit was rolled back whole then, so running it again does nothing twice.
+// After UnitAttempts runs, or at any other error, the error goes on to the
+// caller.
+//
+//   return RunUnitOfWork([&] {
+//       UnitOfWork unit(m_holder);
+//       ...
+//       unit.commit();
+//       return changed;
+//   });
+constexpr int UnitAttempts = 10;
+// Whether a unit that ended in `error` after `elapsedMs` may run again.
+bool UnitMayRunAgain(const DatabaseError &error, qint64 elapsedMs);
+// A short pause that grows with the attempt, so that the other copy ends first.
+void PauseBeforeRunningAgain(int attempt);
+
+template <typename Unit>
+auto RunUnitOfWork(Unit &&unit) -> decltype(unit())
+{
+    for (int attempt = 1;; ++attempt) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            return unit();
+        } catch (const DatabaseError &error) {
+            if (attempt >= UnitAttempts || !UnitMayRunAgain(error, timer.elapsed()))
+                throw;
+        }
+        PauseBeforeRunningAgain(attempt);
+    }
+}
 
 // The database steps, each in a frame of its own.
 void ExecuteStatement(DatabaseHolder &holder, const QStringList &lines, const Parameters &parameters = {});

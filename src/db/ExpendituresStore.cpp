@@ -103,18 +103,20 @@ bool ExpendituresStore::DatabaseUpdateExpenditure(qint32 number, const Expenditu
 {
     // The look-up and the update run as one unit, so that a row deleted in
     // between cannot be reported as updated.
-    UnitOfWork unit(m_holder);
-    const QueryResult existing =
-        unit.open({u"SELECT ItemNo FROM Expenditure WHERE ItemNo = "_s + QString::number(number)});
-    if (existing.isEmpty())
-        return false;
-    unit.execute({u"UPDATE Expenditure"_s, u"SET "_s, u"ItemID = :ItemID,"_s, u"Description = :Description,"_s,
-                  u"Quantity = :Quantity,"_s, u"Price = :Price,"_s, u"VAT = :VAT,"_s,
-                  u"ExpenditureDate = :ExpenditureDate,"_s, u"Comments = :Comments"_s,
-                  u"WHERE ItemNo = "_s + QString::number(number)},
-                 ValueParameters(values));
-    unit.commit();
-    return true;
+    return RunUnitOfWork([&] {
+        UnitOfWork unit(m_holder);
+        const QueryResult existing =
+            unit.open({u"SELECT ItemNo FROM Expenditure WHERE ItemNo = "_s + QString::number(number)});
+        if (existing.isEmpty())
+            return false;
+        unit.execute({u"UPDATE Expenditure"_s, u"SET "_s, u"ItemID = :ItemID,"_s, u"Description = :Description,"_s,
+                      u"Quantity = :Quantity,"_s, u"Price = :Price,"_s, u"VAT = :VAT,"_s,
+                      u"ExpenditureDate = :ExpenditureDate,"_s, u"Comments = :Comments"_s,
+                      u"WHERE ItemNo = "_s + QString::number(number)},
+                     ValueParameters(values));
+        unit.commit();
+        return true;
+    });
 }
 
 void ExpendituresStore::DatabaseDeleteExpenditure(qint32 number)

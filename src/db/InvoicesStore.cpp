@@ -154,15 +154,17 @@ std::variant<qint32, StornoRefusal> InvoicesStore::DatabaseAddStornoInvoice(qint
 {
     // The checks and the insert form one unit, so that two cancellations of
     // one invoice cannot both pass the check.
-    UnitOfWork unit(m_holder);
-    if (std::optional<StornoRefusal> refusal = RefusalFor(unit, cancelledNumber))
-        return *refusal;
-    QueryResult cancelled = unit.open(SelectInvoiceLines(cancelledNumber));
-    cancelled.first();
-    const qint32 orderId = cancelled.field(u"OrderID"_s).asInteger();
-    const qint32 number = InsertInvoice(unit, orderId, date, StornoInvoiceType, cancelledNumber);
-    unit.commit();
-    return number;
+    return RunUnitOfWork([&]() -> std::variant<qint32, StornoRefusal> {
+        UnitOfWork unit(m_holder);
+        if (std::optional<StornoRefusal> refusal = RefusalFor(unit, cancelledNumber))
+            return *refusal;
+        QueryResult cancelled = unit.open(SelectInvoiceLines(cancelledNumber));
+        cancelled.first();
+        const qint32 orderId = cancelled.field(u"OrderID"_s).asInteger();
+        const qint32 number = InsertInvoice(unit, orderId, date, StornoInvoiceType, cancelledNumber);
+        unit.commit();
+        return number;
+    });
 }
 
 std::optional<StornoRefusal> InvoicesStore::StornoRefusalFor(qint32 cancelledNumber)
@@ -232,14 +234,16 @@ bool InvoicesStore::DatabaseUpdateInvoiceComments(qint32 number, const QString &
 {
     // The look-up and the update form one unit, so that a missing invoice
     // is never reported as updated.
-    UnitOfWork unit(m_holder);
-    if (unit.open(SelectInvoiceLines(number)).isEmpty())
-        return false;
-    unit.execute({u"UPDATE \"Invoices\""_s, u"SET "_s, u"Comments = :Comments "_s,
-                  u"WHERE Number = "_s + QString::number(number)},
-                 {Parameter::wideString(u"Comments"_s, comments)});
-    unit.commit();
-    return true;
+    return RunUnitOfWork([&] {
+        UnitOfWork unit(m_holder);
+        if (unit.open(SelectInvoiceLines(number)).isEmpty())
+            return false;
+        unit.execute({u"UPDATE \"Invoices\""_s, u"SET "_s, u"Comments = :Comments "_s,
+                      u"WHERE Number = "_s + QString::number(number)},
+                     {Parameter::wideString(u"Comments"_s, comments)});
+        unit.commit();
+        return true;
+    });
 }
 
 OrderInvoicing InvoicesStore::DatabaseOrderInvoicing(qint32 orderId)

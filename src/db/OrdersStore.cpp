@@ -3,10 +3,7 @@
 #include "db/SchemaStatements.h"
 #include "money/NumberFormat.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
-#include <QRandomGenerator>
-#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -133,37 +130,6 @@ void fillList(ListFill &list, int rowCount, const QString &progressText, AddRows
     list.end(true);
 }
 
-// Two program copies whose units of work both read the database file
-// before writing to it cannot both write: the server refuses one of them at
-// once ("Lock request time out period exceeded. ...") and rolls it back with
-// nothing done. Such a unit may simply run again, as a client runs a
-// transaction again that was chosen as a deadlock victim. A refusal after
-// the server's full lock wait is not retried.
-bool refusedAtOnceForALock(const DatabaseError &error, const QElapsedTimer &attempt)
-{
-    constexpr qint64 promptRefusalMs = 1000;
-    return error.message().startsWith(u"Lock request time out period exceeded."_s)
-        && attempt.elapsed() < promptRefusalMs;
-}
-
-template <typename Unit>
-auto runUnit(Unit &&unit) -> decltype(unit())
-{
-    constexpr int attempts = 10;
-    for (int attempt = 1;; ++attempt) {
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            return unit();
-        } catch (const DatabaseError &error) {
-            if (attempt == attempts || !refusedAtOnceForALock(error, timer))
-                throw;
-        }
-        // A short, varying pause lets the other copy finish first.
-        QThread::msleep(QRandomGenerator::global()->bounded(1, 5 * attempt));
-    }
-}
-
 // One condition of the order search: its line and its values.
 struct SearchCondition {
     QString line;
@@ -257,7 +223,7 @@ OrdersStore::OrdersStore(DatabaseHolder &holder)
 
 qint32 OrdersStore::DatabaseAddOrder(const OrderValues &order)
 {
-    return runUnit([&] { return addOrder(order); });
+    return RunUnitOfWork([&] { return addOrder(order); });
 }
 
 qint32 OrdersStore::addOrder(const OrderValues &order)
@@ -283,7 +249,7 @@ qint32 OrdersStore::addOrder(const OrderValues &order)
 
 bool OrdersStore::DatabaseUpdateOrder(qint32 orderId, const OrderValues &order)
 {
-    return runUnit([&] { return updateOrder(orderId, order); });
+    return RunUnitOfWork([&] { return updateOrder(orderId, order); });
 }
 
 bool OrdersStore::updateOrder(qint32 orderId, const OrderValues &order)
@@ -303,7 +269,7 @@ bool OrdersStore::updateOrder(qint32 orderId, const OrderValues &order)
 
 void OrdersStore::DatabaseDeleteOrder(qint32 orderId)
 {
-    runUnit([&] { deleteOrder(orderId); });
+    RunUnitOfWork([&] { deleteOrder(orderId); });
 }
 
 void OrdersStore::deleteOrder(qint32 orderId)
@@ -409,7 +375,7 @@ void OrdersStore::DatabaseAddOrderDetail(qint32 orderId, const OrderDetailValues
 
 bool OrdersStore::DatabaseUpdateOrderDetail(qint32 orderId, const OrderDetailValues &line)
 {
-    return runUnit([&] { return updateOrderDetail(orderId, line); });
+    return RunUnitOfWork([&] { return updateOrderDetail(orderId, line); });
 }
 
 bool OrdersStore::updateOrderDetail(qint32 orderId, const OrderDetailValues &line)

@@ -249,15 +249,18 @@ QueryResult::QueryResult()
 QueryResult::QueryResult(ResultSet rows)
     : m_rows(std::make_shared<ResultSet>(std::move(rows)))
 {
-    for (int c = 0; c < m_rows->columnNames.size(); ++c) {
-        const QString key = m_rows->columnNames[c].toLower();
-        if (!m_columns.contains(key))
-            m_columns.insert(key, c);
-        // A name asked for as the result spells it is found without
-        // lowering its letters first.
-        if (m_columns.value(key) == c)
-            m_exactColumns.insert(m_rows->columnNames[c], c);
+}
+
+// A result has a few dozen columns at most: looking through them is quicker
+// than keeping an index of their names for each result.
+int QueryResult::columnNamed(const QString &name) const
+{
+    const QStringList &names = m_rows->columnNames;
+    for (int c = 0; c < names.size(); ++c) {
+        if (names[c].size() == name.size() && names[c].compare(name, Qt::CaseInsensitive) == 0)
+            return c;
     }
+    return -1;
 }
 
 int QueryResult::rowCount() const
@@ -283,7 +286,7 @@ bool QueryResult::eof() const
 
 bool QueryResult::hasField(const QString &name) const
 {
-    return m_columns.contains(name.toLower());
+    return columnNamed(name) >= 0;
 }
 
 FieldValue QueryResult::field(const QString &name) const
@@ -291,13 +294,10 @@ FieldValue QueryResult::field(const QString &name) const
     return field(fieldIndex(name));
 }
 
-// A name spelt as the result spells it is found without lowering it.
 int QueryResult::fieldIndex(const QString &name) const
 {
-    if (const auto exact = m_exactColumns.constFind(name); exact != m_exactColumns.constEnd())
-        return *exact;
-    if (const auto lowered = m_columns.constFind(name.toLower()); lowered != m_columns.constEnd())
-        return *lowered;
+    if (const int column = columnNamed(name); column >= 0)
+        return column;
     throw DatabaseError(u"Field '"_s + name + u"' not found."_s);
 }
 

@@ -99,9 +99,10 @@ public:
 private:
     friend class FieldTexts;
 
+    // The first column of this name (letter case aside), or -1.
+    int columnNamed(const QString &name) const;
+
     std::shared_ptr<const ResultSet> m_rows;
-    QHash<QString, int> m_columns; // by the lowered name
-    QHash<QString, int> m_exactColumns; // by the name as the result spells it
     int m_row = 0;
 };
 

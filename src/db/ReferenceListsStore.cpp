@@ -102,14 +102,16 @@ void ReferenceListsStore::save(ReferenceList list, const QStringList &entries) c
 {
     const ListTexts &texts = textsOf(list);
     const QList<double> rates = list == ReferenceList::VATs ? vatValues(entries) : QList<double>();
-    UnitOfWork unit(m_holder);
-    unit.execute({u"DELETE FROM "_s + texts.table});
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Parameter value = list == ReferenceList::VATs ? Parameter::floating(texts.parameter, rates.at(i))
-                                                            : Parameter::wideString(texts.parameter, entries.at(i));
-        unit.execute(texts.insertLines, {value});
-    }
-    unit.commit();
+    RunUnitOfWork([&] {
+        UnitOfWork unit(m_holder);
+        unit.execute({u"DELETE FROM "_s + texts.table});
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Parameter value = list == ReferenceList::VATs ? Parameter::floating(texts.parameter, rates.at(i))
+                                                                : Parameter::wideString(texts.parameter, entries.at(i));
+            unit.execute(texts.insertLines, {value});
+        }
+        unit.commit();
+    });
 }
 
 void ReferenceListsStore::clear(ReferenceList list) const

@@ -71,9 +71,11 @@ void StudioDetailsStore::saveDetails(const StudioDetails &details) const
     Parameters values;
     for (const TextColumn &column : textColumns())
         values.append(Parameter::wideString(column.parameter, details.*column.field));
-    UnitOfWork unit(m_holder);
-    unit.execute(QStringList{u"DELETE FROM PhotoStudioDetails"_s} + insertDetailsLines, values);
-    unit.commit();
+    RunUnitOfWork([&] {
+        UnitOfWork unit(m_holder);
+        unit.execute(QStringList{u"DELETE FROM PhotoStudioDetails"_s} + insertDetailsLines, values);
+        unit.commit();
+    });
 }
 
 StudioLogo StudioDetailsStore::loadLogo() const
@@ -87,13 +89,15 @@ StudioLogo StudioDetailsStore::loadLogo() const
 
 void StudioDetailsStore::saveLogo(const StudioLogo &logo) const
 {
-    UnitOfWork unit(m_holder);
-    unit.execute({u"DELETE FROM PhotoStudioLogo"_s});
-    if (!logo.isEmpty()) {
-        unit.execute(insertLogoLines, {Parameter::bytes(u"Picture"_s, logo.Picture),
-                                       Parameter::wideString(u"MIMEType"_s, logo.MIMEType)});
-    }
-    unit.commit();
+    RunUnitOfWork([&] {
+        UnitOfWork unit(m_holder);
+        unit.execute({u"DELETE FROM PhotoStudioLogo"_s});
+        if (!logo.isEmpty()) {
+            unit.execute(insertLogoLines, {Parameter::bytes(u"Picture"_s, logo.Picture),
+                                           Parameter::wideString(u"MIMEType"_s, logo.MIMEType)});
+        }
+        unit.commit();
+    });
 }
 
 QString LogoMimeTypeOf(const QString &fileName)

@@ -1,6 +1,7 @@
 #include "BusyCursor.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -25,7 +26,7 @@ void BusyCursor::RestoreNormalCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void BusyCursor::LetWindowsRepaint()
+void BusyCursor::KeepWindowsPainted()
 {
     if (!hasGuiApplication() || QThread::currentThread() != QCoreApplication::instance()->thread())
         return;

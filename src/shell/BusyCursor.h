@@ -13,8 +13,8 @@ public:
     // a GUI application both do nothing.
     static void ShowBusyCursor();
     static void RestoreNormalCursor();
-    // While the main thread waits for something (a database server that is
-    // slow to answer): the windows repaint and timers run; the user's
-    // input waits. Elsewhere it does nothing.
-    static void LetWindowsRepaint();
+    // While the program waits for another copy of itself: the windows
+    // repaint (covered and uncovered, resized), but no click or key is
+    // taken. Only on the GUI thread.
+    static void KeepWindowsPainted();
 };

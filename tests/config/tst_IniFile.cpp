@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void fullDiskKeepsTheOldFileAndSaysSo_data();
     void fullDiskKeepsTheOldFileAndSaysSo();
     void unreadableFileIsKeptAndReported();
+    void readOnlyFolderWritesTheFileInPlace_data();
+    void readOnlyFolderWritesTheFileInPlace();
     void oversizedFileIsKeptAndReported_data();
     void oversizedFileIsKeptAndReported();
 
@@ -424,6 +427,89 @@ void TestIniFile::unreadableFileIsKeptAndReported()
     QVERIFY(QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(readBytes(fileName), original);
     QCOMPARE(otherFiles(fileName), QStringList());
+}
+
+// A settings folder that allows no new file (read-only, the file itself
+// writable) still lets the settings be saved: the file is written in place.
+// When that fails, the old content is put back and the message says so. A
+// read-only file in it is left as it was. As root every folder and file is
+// writable, so the child gives up root first.
+void TestIniFile::readOnlyFolderWritesTheFileInPlace_data()
+{
+    QTest::addColumn<QFileDevice::Permissions>("fileMode");
+    QTest::addColumn<int>("keys");         // added to the file beside Copies=3
+    QTest::addColumn<qint64>("sizeLimit"); // of files written by the child; 0 for none
+    QTest::addColumn<QString>("error");    // empty: saved; "%1" stands for the file
+    const auto readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QTest::newRow("writable file, a small change") << readWrite << 0 << qint64(0) << QString();
+    QTest::newRow("writable file, grown by 1,000 keys") << readWrite << 1000 << qint64(0) << QString();
+    QTest::newRow("read-only file") << readOnly << 0 << qint64(0)
+        << QStringLiteral("Cannot write the settings file \"%1\": neither its folder nor the file itself can be "
+                          "written (Permission denied). The file was left as it was.");
+    QTest::newRow("writable file, size limit hit half-way") << readWrite << 100 << qint64(600)
+        << QStringLiteral("Cannot write the settings file \"%1\": File too large. As its folder allows no new "
+                          "file beside it (Permission denied), it was written in place, and its old content was "
+                          "put back.");
+}
+
+void TestIniFile::readOnlyFolderWritesTheFileInPlace()
+{
+    QFETCH(QFileDevice::Permissions, fileMode);
+    QFETCH(int, keys);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QString, error);
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kalvora-ini-XXXXXX"));
+    QVERIFY(base.isValid());
+    QVERIFY(QFile::setPermissions(base.path(), QFileDevice::Permissions(0x7777)));
+    const QString folder = base.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString fileName = folder + QStringLiteral("/kalvora.ini");
+    const QByteArray original("[Settings]\nSQLDatabaseToUse=KalvoraDatabase\n[Printing]\nCopies=2\n");
+    writeBytes(fileName, original);
+    QVERIFY(QFile::setPermissions(fileName, fileMode));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x5555)));
+
+    int messagePipe[2];
+    QCOMPARE(pipe(messagePipe), 0);
+    const int result = inChild([&] {
+        ::close(messagePipe[0]);
+        if (getuid() == 0 && setuid(65534) != 0)
+            return 9;
+        if (sizeLimit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        IniFile ini(fileName);
+        ini.writeInteger(QStringLiteral("Printing"), QStringLiteral("Copies"), 3);
+        for (int i = 0; i < keys; ++i)
+            ini.writeString(QStringLiteral("Extra"), QStringLiteral("Key%1").arg(i), QStringLiteral("value %1").arg(i));
+        const bool saved = ini.save();
+        const QByteArray message = ini.errorString().toUtf8();
+        [[maybe_unused]] const ssize_t written = ::write(messagePipe[1], message.constData(), size_t(message.size()));
+        return saved ? 0 : 1;
+    });
+    ::close(messagePipe[1]);
+    QFile messages;
+    QVERIFY(messages.open(messagePipe[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString message = QString::fromUtf8(messages.readAll());
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+
+    QVERIFY2(result == (error.isEmpty() ? 0 : 1), qPrintable(QString::number(result) + u' ' + message));
+    QCOMPARE(message, error.isEmpty() ? QString() : error.arg(fileName));
+    QCOMPARE(otherFiles(fileName), QStringList());
+    QByteArray expected = original;
+    if (error.isEmpty()) {
+        expected.replace("Copies=2", "Copies=3");
+        if (keys > 0)
+            expected += "[Extra]\n";
+        for (int i = 0; i < keys; ++i)
+            expected += "Key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\n";
+    }
+    QCOMPARE(readBytes(fileName), expected);
+    QCOMPARE(QFile::permissions(fileName) & ~QFileDevice::Permissions(0xF000 | 0x0F00), fileMode & ~QFileDevice::Permissions(0xF000 | 0x0F00));
 }
 
 void TestIniFile::oversizedFileIsKeptAndReported_data()

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void existingNameIsRefusedAndKept_data();
     void existingNameIsRefusedAndKept();
     void nameWithBlankLeavesNoDatabase();
+    void halfMadeDatabaseIsMadeAgain_data();
+    void halfMadeDatabaseIsMadeAgain();
 
 private:
     void create(const QString &name) { m_fixture.create(name); }
@@ -233,6 +235,59 @@ void TestCreateDatabasePostgres::nameWithBlankLeavesNoDatabase()
     QVERIFY(m_dialog->isVisible());
     // The database made before the failure is dropped again.
     QVERIFY(!databaseOnServer(name));
+}
+
+// A creation cut off after CREATE DATABASE (its process killed) leaves a
+// database without tables. Creating it again replaces it, unless another
+// session uses it or it has a table of its own: then it is kept.
+void TestCreateDatabasePostgres::halfMadeDatabaseIsMadeAgain_data()
+{
+    QTest::addColumn<QString>("tableOfItsOwn"); // made on the server beside the program; empty for none
+    QTest::addColumn<bool>("usedMeanwhile");
+    QTest::addColumn<bool>("madeAgain");
+    QTest::newRow("no table") << QString() << false << true;
+    QTest::newRow("no table, another copy in it") << QString() << true << false;
+    QTest::newRow("a table of its own") << u"notes"_s << false << false;
+}
+
+void TestCreateDatabasePostgres::halfMadeDatabaseIsMadeAgain()
+{
+    QFETCH(QString, tableOfItsOwn);
+    QFETCH(bool, usedMeanwhile);
+    QFETCH(bool, madeAgain);
+    const QString name = u"Cut"_s + QString::number(m_counter);
+    DatabaseHolder holder(m_settings);
+    {
+        DatabaseFrame frame(holder, u"master"_s);
+        frame.executeWithoutUse(SchemaStatements::createDatabase(name, QString(), 5));
+    }
+    if (!tableOfItsOwn.isEmpty())
+        QVERIFY(m_server.runSql(u"CREATE TABLE "_s + tableOfItsOwn + u" (x integer);"_s, name.toLower()).ok);
+    const QStringList before = tablesOnServer(name);
+    std::optional<UnitOfWork> otherCopy;
+    if (usedMeanwhile) {
+        otherCopy.emplace(holder, name);
+        otherCopy->open({u"SELECT 1 AS One"_s});
+    }
+
+    ScriptedMessageBoxes boxes;
+    boxes.setDefaultAnswer(MessageButton::No);
+    ScriptedDialogs dialogs;
+    create(name);
+    otherCopy.reset();
+
+    if (madeAgain) {
+        QCOMPARE(dialogs.errorTexts(), QStringList());
+        QCOMPARE(boxes.texts(),
+                 QStringList{u"Successfully created new database \""_s + name + u"\".\r\nSet to use this database?"_s});
+        QCOMPARE(tablesOnServer(name).size(), 13);
+        QCOMPARE(read(name, u"ContentCategories"_s).rowCount(), 14);
+    } else {
+        QCOMPARE(dialogs.errorTexts(),
+                 QStringList{u"Database '"_s + name + u"' already exists. Choose a different database name."_s});
+        QVERIFY(databaseOnServer(name));
+        QCOMPARE(tablesOnServer(name), before);
+    }
 }
 
 KALVORA_TEST_MAIN(TestCreateDatabasePostgres)

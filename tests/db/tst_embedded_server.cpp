@@ -59,6 +59,7 @@ private Q_SLOTS:
     void defaultInstanceIsCreated();
 
     void twoProgramCopiesShareOneFile();
+    void aDatabaseMadeAgainByAnotherCopyIsFound();
     void writerWaitsForAnotherCopysLock();
 
 private:
@@ -722,6 +723,41 @@ void TestEmbeddedServer::twoProgramCopiesShareOneFile()
     // A table made by one copy is usable by the other at once.
     first.run(SchemaStatements::createOrderDetails(1));
     second.execute(use + u"SELECT * FROM \"OrderDetails1\""_s, {});
+#endif
+}
+
+// This copy has used the database for a while when another copy drops it
+// and makes a new one of the same name in another file: the next operation
+// here uses the new one.
+void TestEmbeddedServer::aDatabaseMadeAgainByAnotherCopyIsFound()
+{
+#ifdef KALVORA_TEST_ON_POSTGRES
+    QSKIP("The embedded server's own catalogue.");
+#else
+    ServerTestDatabase first(m_server, false);
+    first.run({u"CREATE TABLE Marks (Note NVARCHAR(20) NOT NULL)"_s, u"INSERT INTO Marks (Note) VALUES (N'old')"_s});
+    QTest::qWait(3500); // the catalogue has not changed for a while
+    for (int operation = 0; operation < 3; ++operation) {
+        ServerConnection frame(m_server);
+        frame.open(ServerTestDatabase::defaultConnectionString());
+        const ResultSet marks = frame.execute(u"USE "_s + first.name + u"\r\nSELECT Note FROM Marks"_s, {});
+        QCOMPARE(columnValues(marks, u"Note"_s), QList<QVariant>{u"old"_s});
+    }
+
+    EmbeddedServer otherCopy;
+    ServerConnection other(otherCopy);
+    other.open(ServerTestDatabase::defaultConnectionString());
+    const QString newFile = ServerTestDatabase::dataFolder() + u"/"_s + first.name + u"-again.mdf"_s;
+    other.execute(u"DROP DATABASE "_s + first.name, {});
+    other.execute(SchemaStatements::createDatabase(first.name, newFile, 5).join(u"\r\n"_s), {});
+    other.execute(u"USE "_s + first.name
+                      + u"\r\nCREATE TABLE Marks (Note NVARCHAR(20) NOT NULL)\r\nINSERT INTO Marks (Note) VALUES (N'new')"_s,
+                  {});
+
+    ServerConnection frame(m_server);
+    frame.open(ServerTestDatabase::defaultConnectionString());
+    const ResultSet marks = frame.execute(u"USE "_s + first.name + u"\r\nSELECT Note FROM Marks"_s, {});
+    QCOMPARE(columnValues(marks, u"Note"_s), QList<QVariant>{u"new"_s});
 #endif
 }
 

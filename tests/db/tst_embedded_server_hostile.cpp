@@ -568,8 +568,8 @@ void TestEmbeddedServerHostile::loneSurrogatesCompareExactly()
 // A child process creates and drops one database again and again (as the
 // program's creation dialog does, its tables in one unit of work) and is
 // killed at random moments. After each kill: a database that exists is
-// whole (all its tables or, when the kill fell before the unit of work's
-// commit, none), and creating it again works.
+// whole (a database its killed creator left without tables is cleared when
+// the next connection opens), and creating it again works.
 void TestEmbeddedServerHostile::creationKilledAtAnyMomentLeavesNothingOrAWholeDatabase()
 {
     const QString child = QCoreApplication::applicationDirPath() + u"/server_creation_child"_s;
@@ -604,9 +604,8 @@ void TestEmbeddedServerHostile::creationKilledAtAnyMomentLeavesNothingOrAWholeDa
         const QString useError = errorOf(check, use);
         if (useError.isEmpty()) {
             const ResultSet tables = check.execute(use + u"SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"_s, {});
-            QVERIFY2(tables.rows.isEmpty() || tables.rows.size() == tableCount, qPrintable(QString::number(tables.rows.size())));
-            if (!tables.rows.isEmpty())
-                QCOMPARE(check.execute(use + u"SELECT * FROM ContentCategories"_s, {}).rows.size(), 14);
+            QCOMPARE(tables.rows.size(), tableCount);
+            QCOMPARE(check.execute(use + u"SELECT * FROM ContentCategories"_s, {}).rows.size(), 14);
         } else if (useError.startsWith(u"Database '"_s)) {
             // Not there: no file of it may be left either.
             QVERIFY2(!QFile::exists(file), "a file is left that no database owns");

@@ -1,5 +1,6 @@
 #include "db/DatabaseError.h"
 #include "db/QueryResult.h"
+#include "db/SchemaStatements.h"
 #include "db/server/EmbeddedServer.h"
 
 #include "PostgresTestServer.h"
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void aTableDroppedAndMadeAgainIsReadAnew();
     void cellsReadAsTheListsShowThem_data();
     void cellsReadAsTheListsShowThem();
+    void ordersLinesTablesShareTheirStatements_data();
+    void ordersLinesTablesShareTheirStatements();
 
 private:
     std::unique_ptr<ServerTestDatabase> database(const QString &backend);
@@ -249,6 +252,64 @@ void TestReusedStatements::cellsReadAsTheListsShowThem()
         eachField.append(row);
     }
     QCOMPARE(eachField, expected);
+}
+
+void TestReusedStatements::ordersLinesTablesShareTheirStatements_data()
+{
+    QTest::addColumn<QString>("backend");
+    addBackendRows("lines of orders 1, 2 and 9, and a table of its own named OrderDetails7");
+}
+
+// The same statement texts for the lines of different orders: each reads and
+// writes its own order's lines, a number written in the text stays that
+// number, and an order whose table was never made is still missing, also
+// after another order's statement of the same text ran.
+void TestReusedStatements::ordersLinesTablesShareTheirStatements()
+{
+    QFETCH(QString, backend);
+    const auto db = database(backend);
+    const auto lines = [](int order) -> QString { return u"OrderDetails"_s + QString::number(order); };
+    const auto addLine = [&](int order, int quantity) {
+        db->run({u"INSERT INTO "_s + lines(order)
+                     + u" (Type, Description, Quantity, Price, VAT) VALUES (N'1', N'Print', :Quantity, 100, 20)"_s},
+                {Parameter::integer(u"Quantity"_s, quantity)});
+    };
+    const auto quantities = [&](const QString &statement) {
+        QStringList found = rowTexts(db->run({statement}));
+        found.sort();
+        return found;
+    };
+    db->run(SchemaStatements::createOrderDetails(1));
+    db->run(SchemaStatements::createOrderDetails(2));
+    for (const int quantity : {1, 2, 3})
+        addLine(1, quantity);
+    for (const int quantity : {2, 3, 4})
+        addLine(2, quantity);
+
+    // 2 is order 2's number and a value: only the number follows the order.
+    QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails2 WHERE Quantity <> 2"_s), (QStringList{u"3"_s, u"4"_s}));
+    QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails1 WHERE Quantity <> 2"_s), (QStringList{u"1"_s, u"3"_s}));
+
+    db->run({u"UPDATE OrderDetails1 SET Comments = N'first' WHERE Quantity = 3"_s});
+    db->run({u"UPDATE OrderDetails2 SET Comments = N'second' WHERE Quantity = 3"_s});
+    db->run({u"DELETE FROM OrderDetails2 WHERE Quantity = 2"_s});
+    QCOMPARE(rowTexts(db->run({u"SELECT Quantity, Comments FROM OrderDetails1 ORDER BY Quantity"_s})),
+             (QStringList{u"1|NULL"_s, u"2|NULL"_s, u"3|first"_s}));
+    QCOMPARE(rowTexts(db->run({u"SELECT Quantity, Comments FROM OrderDetails2 ORDER BY Quantity"_s})),
+             (QStringList{u"3|second"_s, u"4|NULL"_s}));
+
+    QCOMPARE(db->errorOf({u"SELECT Quantity FROM OrderDetails9 WHERE Quantity <> 2"_s}),
+             u"Invalid object name 'OrderDetails9'."_s);
+    QCOMPARE(db->errorOf({u"DELETE FROM OrderDetails9 WHERE Quantity = 2"_s}),
+             u"Invalid object name 'OrderDetails9'."_s);
+
+    // A table of its own under such a name is read as itself, beside the
+    // orders' lines read with the same text.
+    db->run({u"CREATE TABLE OrderDetails7 (LineID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, Quantity INT NOT NULL)"_s});
+    db->run({u"INSERT INTO OrderDetails7 (Quantity) VALUES (70)"_s});
+    QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails7 WHERE Quantity <> 2"_s), QStringList{u"70"_s});
+    QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails1 WHERE Quantity <> 2"_s), (QStringList{u"1"_s, u"3"_s}));
+    QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails2 WHERE Quantity <> 2"_s), (QStringList{u"3"_s, u"4"_s}));
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestReusedStatements)

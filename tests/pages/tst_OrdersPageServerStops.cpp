@@ -6,13 +6,12 @@
 
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
-#include "db/BusyIndicator.h"
 #include "db/CustomersStore.h"
 #include "db/DatabaseCreation.h"
 #include "db/OrdersStore.h"
 #include "db/postgres/PostgresWait.h"
+#include "db/ui/DatabaseBusyCursor.h"
 #include "pages/OrdersPage.h"
-#include "shell/BusyCursor.h"
 #include "shell/ListerView.h"
 
 #include <QComboBox>
@@ -142,16 +141,15 @@ void TestOrdersPageServerStops::initTestCase()
         m_orderIds.append(QString::number(
             orders.DatabaseAddOrder({customer, 1, date, date.addDays(7), date.addDays(14), u"Cash"_s, false, {}})));
     }
-    // As the program installs them at start.
-    DatabaseBusyIndicator::install(
-        {&BusyCursor::ShowBusyCursor, &BusyCursor::RestoreNormalCursor, &BusyCursor::LetWindowsRepaint});
+    // As the program does at start.
+    ShowDatabaseWorkWithBusyCursor();
     PostgresWait::setAnswerLimit(lowered);
 }
 
 void TestOrdersPageServerStops::cleanupTestCase()
 {
     PostgresWait::setAnswerLimit(PostgresWait::DefaultAnswerLimit);
-    DatabaseBusyIndicator::install({});
+    StopShowingDatabaseWork();
 }
 
 void TestOrdersPageServerStops::init()

@@ -183,8 +183,16 @@ void PostgresConnection::runCreateDatabase(const SqlStatement &statement)
     if (stored.toUtf8().size() > MaximumNameBytes)
         throw DatabaseError(u"The database name '"_s + name + u"' is too long for this server: at most 63 bytes."_s);
     const FailedStatement failed = failedStatement({u"CREATE"_s, {}, name, {}}, {}, statement.tokens);
-    if (const auto failure = runOnServer(u"CREATE DATABASE "_s + PostgresStatements::name(name)
-                                         + u" TEMPLATE template0 ENCODING 'UTF8'"_s)) {
+    const QString create = u"CREATE DATABASE "_s + PostgresStatements::name(name) + u" TEMPLATE template0 ENCODING 'UTF8'"_s;
+    std::optional<PostgresFailure> failure = runOnServer(create);
+    // Another session's creation of the same name ended meanwhile (the
+    // server checks the name's uniqueness once that one is over): asked
+    // again, the server says whether it exists.
+    if (failure && failure->state == u"23505")
+        failure = runOnServer(create);
+    if (failure && failure->state == u"42P04" && dropHalfMadeDatabase(name, stored))
+        failure = runOnServer(create);
+    if (failure) {
         if (failure->state == u"42P04")
             throw DatabaseError(u"Database '"_s + name + u"' already exists. Choose a different database name."_s);
         throw DatabaseError(ServerMessage(*failure, failed));
@@ -202,6 +210,38 @@ void PostgresConnection::runCreateDatabase(const SqlStatement &statement)
         runOnServer(u"DROP DATABASE "_s + PostgresStatements::name(name));
         throw;
     }
+}
+
+// The program fills a new database with its tables in one transaction
+// right after creating it, so a database without any table was left by a
+// creation that was cut off (its process killed, its workstation switched
+// off). It holds nothing, and is dropped so that it can be made anew; the
+// server refuses the drop while any other session is connected to it (a
+// creation still in progress, another copy that uses it), and the
+// database then stays as it is.
+bool PostgresConnection::dropHalfMadeDatabase(const QString &name, const QString &stored)
+{
+    try {
+        PostgresSession session = m_pool.take(m_target, stored);
+        const Result tables = runPlain(session.get(),
+                                       u"SELECT count(*) FROM pg_catalog.pg_class c "
+                                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                       "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                                       "AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%'"_s);
+        if (!tables || PQresultStatus(tables.get()) != PGRES_TUPLES_OK || PQntuples(tables.get()) != 1
+            || qstrcmp(PQgetvalue(tables.get(), 0, 0), "0") != 0)
+            return false;
+    } catch (const DatabaseError &) {
+        return false; // not even to be looked at: left alone
+    }
+    if (m_sessionDatabase == stored)
+        m_session.reset();
+    m_pool.closeIdle(m_target, stored);
+    if (runOnServer(u"DROP DATABASE "_s + PostgresStatements::name(name)))
+        return false;
+    m_pool.forgetPrepared(m_target, stored);
+    m_pool.forgetRealNumberedTables(m_target, stored);
+    return true;
 }
 
 void PostgresConnection::runDropDatabase(const SqlStatement &statement)

@@ -90,6 +90,9 @@ private:
                     bool repeatable = false);
     Result runPlain(pg_conn *connection, const QString &sql);
     std::optional<PostgresFailure> runOnServer(const QString &sql);
+    // Drops the database `name` when it has no table and no other session
+    // uses it; whether it did.
+    bool dropHalfMadeDatabase(const QString &name, const QString &stored);
     [[noreturn]] void fail(pg_conn *connection, const pg_result *result, const DescribeFailure &describe);
     FailedStatement failedStatement(const StatementContext &context, const QStringList &tables,
                                     const SqlTokens &tokens);

@@ -26,7 +26,7 @@ namespace PostgresWait {
 // default command time-out.
 inline constexpr std::chrono::milliseconds DefaultAnswerLimit{30000};
 // The slice after which the hook is called while the answer has not come.
-inline constexpr std::chrono::milliseconds Slice{40};
+inline constexpr std::chrono::milliseconds Slice{50};
 
 std::chrono::milliseconds answerLimit();
 // Tests lower the limit; the default comes back with DefaultAnswerLimit.

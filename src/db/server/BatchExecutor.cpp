@@ -11,13 +11,19 @@
 #include "StatementScope.h"
 #include "TableRebuild.h"
 #include "TableSchema.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <sqlite3.h>
+
+#include <string>
+#include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -75,15 +81,33 @@ DatabaseFileSpecification readFileSpecification(const SqlTokens &tokens, qsizety
 }
 
 // The result's columns: their names and declared types.
+// The type of a column declared so; a handful of declarations come again
+// in every result.
+ColumnType declaredColumnType(const char *declared)
+{
+    if (!declared)
+        return {};
+    thread_local std::unordered_map<std::string, ColumnType> known;
+    auto found = known.find(declared);
+    if (found == known.end())
+        found = known.emplace(declared, ColumnType::fromDeclared(QString::fromUtf8(declared))).first;
+    return found->second;
+}
+
 void startResult(sqlite3_stmt *statement, int columnCount, ResultSet &result)
 {
     result.hasColumns = true;
+    result.columnNames.reserve(columnCount);
+    result.columnTypes.reserve(columnCount);
     for (int c = 0; c < columnCount; ++c) {
         result.columnNames.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
-        const char *declared = sqlite3_column_decltype(statement, c);
-        result.columnTypes.append(declared ? ColumnType::fromDeclared(QString::fromUtf8(declared)) : ColumnType{});
+        result.columnTypes.append(declaredColumnType(sqlite3_column_decltype(statement, c)));
     }
     result.rows.setColumnCount(columnCount);
+    // Most results are a few rows: room for them at once.
+    constexpr qsizetype firstRows = 8;
+    for (int c = 0; c < columnCount; ++c)
+        result.rows.column(c).reserve(firstRows);
 }
 
 // Appends the value of the current row's column in its stored form.
@@ -128,17 +152,46 @@ std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, 
                                                         const QString &name)
 {
     SqliteDatabase &catalogue = server.catalogue(instance);
-    SqliteStatement statement;
-    if (statement.prepare(catalogue.handle(), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s) != SQLITE_OK
-        || statement.bind(1, name) != SQLITE_OK)
+    CatalogueAnswers &answers = server.catalogueAnswers(instance);
+    if (const auto kept = answers.database(name); kept && !catalogue.inTransaction())
+        return *kept;
+    int rc = SQLITE_OK;
+    const ReusedStatement statement =
+        catalogue.statementCache().statement(u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s, rc);
+    if (rc != SQLITE_OK || SqliteStatement::bind(statement.get(), 1, name) != SQLITE_OK)
         ThrowStatementError(catalogue, sqlite3_extended_errcode(catalogue.handle()), {});
-    const int rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_ROW)
-        return {statement.columnValue(0).toString(), statement.columnValue(1).toString()};
+    rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        const QString storedName = SqliteStatement::columnValue(statement.get(), 0).toString();
+        const QString file = SqliteStatement::columnValue(statement.get(), 1).toString();
+        if (!catalogue.inTransaction())
+            answers.keepDatabase(name, storedName, file);
+        return {storedName, file};
+    }
     if (rc != SQLITE_DONE)
         ThrowStatementError(catalogue, rc, {});
     return {};
 }
+
+namespace {
+
+bool writesTables(const SqlStatement &statement)
+{
+    switch (statement.kind) {
+    case SqlStatement::Insert:
+    case SqlStatement::Update:
+    case SqlStatement::Delete:
+    case SqlStatement::CreateTable:
+    case SqlStatement::DropTable:
+    case SqlStatement::AlterTable:
+    case SqlStatement::Unsupported: // the server's procedure
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 ResultSet BatchExecutor::run(const QString &batch)
 {
@@ -146,6 +199,12 @@ ResultSet BatchExecutor::run(const QString &batch)
     m_values.checkAreNamed(statements);
     for (const SqlStatement &statement : statements) {
         try {
+            // A write outside a transaction waits for its copy's turn, as
+            // a transaction does for its first statement in the file.
+            std::optional<WriteTurn> turn;
+            if (writesTables(statement) && !m_connection.m_transaction.isOpen()
+                && !m_connection.m_databaseFile.isEmpty())
+                turn.emplace(m_connection.m_databaseFile);
             runStatement(statement, m_connection.m_transaction.isDoomed());
         } catch (const DatabaseError &) {
             m_connection.m_transaction.noteFailure();
@@ -314,6 +373,18 @@ void BatchExecutor::runMoveNumberedTables(const SqlStatement &statement)
 
 void BatchExecutor::runDml(const SqlStatement &statement)
 {
+    // Another copy that changes the schema while a statement is compiled
+    // makes SQLite give up; the statement is translated and run again, as
+    // it stands now.
+    constexpr int attempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (runDmlOnce(statement, attempt == attempts))
+            return;
+    }
+}
+
+bool BatchExecutor::runDmlOnce(const SqlStatement &statement, bool lastAttempt)
+{
     ResultSet &result = m_result;
     const bool keepRows = !result.hasColumns;
     SqliteDatabase &database = currentDatabase(statement);
@@ -354,8 +425,11 @@ void BatchExecutor::runDml(const SqlStatement &statement)
     bool collect = false;
     bool anyRow = false;
     int columnCount = 0;
+    const qint64 changesBefore = sqlite3_total_changes64(database.handle());
     for (bool first = true;; first = false) {
         const int stepped = sqlite3_step(handle);
+        if (first && (stepped & 0xff) == SQLITE_SCHEMA && !lastAttempt)
+            return false;
         if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
             ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), context);
         if (first) {
@@ -379,6 +453,16 @@ void BatchExecutor::runDml(const SqlStatement &statement)
         && (columnCount > 0 ? !anyRow || !NumberedTables::rowsComeFromTables(statement)
                             : sqlite3_changes(database.handle()) == 0))
         SqliteNumberedTables::checkMade(database, translated.numberedTables);
-    if (translated.insertsIdentity && sqlite3_changes(database.handle()) > 0)
-        m_connection.noteIdentity(database.path(), translated.table, sqlite3_last_insert_rowid(database.handle()));
+    // The identity is this run's own: an insert that gave none (no row, or
+    // a table without an identity column as it stands now) leaves none of
+    // an earlier insert behind for its caller to take. A failed insert
+    // throws before and leaves the earlier one, as SQL Server does.
+    if (translated.verb == u"INSERT") {
+        if (translated.insertsIdentity && sqlite3_total_changes64(database.handle()) > changesBefore)
+            m_connection.noteIdentity(database.path(), translated.table,
+                                      sqlite3_last_insert_rowid(database.handle()));
+        else
+            m_connection.forgetIdentity(translated.table);
+    }
+    return true;
 }

@@ -37,6 +37,9 @@ private:
     void runAlterTable(const SqlStatement &statement) override;
     // The first result with columns is the batch's result.
     void runDml(const SqlStatement &statement) override;
+    // False when the schema changed under the statement before it ran (and
+    // this is not the last attempt): it is to be run again.
+    bool runDmlOnce(const SqlStatement &statement, bool lastAttempt);
     void runMoveNumberedTables(const SqlStatement &statement) override;
 
     SqliteDatabase &currentDatabase(const SqlStatement &statement);

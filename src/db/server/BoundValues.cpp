@@ -21,6 +21,7 @@ BoundValues::BoundValues(const Parameters &parameters)
     if (m_parameters.size() > MaximumParameters)
         throw DatabaseError(u"The incoming request has too many parameters. The server supports a maximum of 2100 "
                             "parameters. Reduce the number of parameters and resend the request."_s);
+    m_index.reserve(m_parameters.size());
     for (qsizetype i = 0; i < m_parameters.size(); ++i) {
         CheckParameterValue(m_parameters[i], int(i + 1));
         m_index.insert(m_parameters[i].name.toCaseFolded(), i);
@@ -30,6 +31,7 @@ BoundValues::BoundValues(const Parameters &parameters)
 void BoundValues::checkAreNamed(const QList<SqlStatement> &statements) const
 {
     QSet<QString> named;
+    named.reserve(m_parameters.size());
     for (const SqlStatement &statement : statements) {
         for (const SqlToken &token : statement.tokens) {
             if (token.kind == SqlToken::Parameter)

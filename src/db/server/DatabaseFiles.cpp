@@ -6,6 +6,8 @@
 #include "ServerInstances.h"
 #include "SqlTokenizer.h"
 #include "SqliteDatabase.h"
+#include "StatementCache.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <QDir>
@@ -14,7 +16,11 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,17 +36,17 @@ using Row = QList<QVariant>;
 // Runs one catalogue statement with its values; returns the rows.
 QList<Row> query(SqliteDatabase &catalogue, const QString &sql, const QList<QVariant> &values = {})
 {
-    SqliteStatement statement;
-    int rc = statement.prepare(catalogue.handle(), sql);
+    int rc = SQLITE_OK;
+    const ReusedStatement statement = catalogue.statementCache().statement(sql, rc);
     for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
-        rc = statement.bind(i + 1, values[i]);
+        rc = SqliteStatement::bind(statement.get(), i + 1, values[i]);
     if (rc != SQLITE_OK)
         ThrowStatementError(catalogue, sqlite3_extended_errcode(catalogue.handle()), {});
     QList<Row> rows;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         Row row;
         for (int c = 0; c < sqlite3_column_count(statement.get()); ++c)
-            row.append(statement.columnValue(c));
+            row.append(SqliteStatement::columnValue(statement.get(), c));
         rows.append(row);
     }
     if (rc != SQLITE_DONE)
@@ -109,6 +115,7 @@ void removeWithCompanions(const QString &fileName)
     QFile::remove(fileName);
     QFile::remove(fileName + u"-wal"_s);
     QFile::remove(fileName + u"-shm"_s);
+    QFile::remove(WriteTurns::sideFile(fileName));
 }
 
 // The file named after the database in the instance's data folder; a name
@@ -124,14 +131,22 @@ QString defaultFileName(const QString &instance, const QString &name)
     return fileName;
 }
 
+[[noreturn]] void throwFileExists(const QString &fileName)
+{
+    throw DatabaseError(u"Cannot create file '"_s + fileName
+                        + u"' because it already exists. Change the file path or the file name, and retry the operation."_s
+                        + createFailedSuffix());
+}
+
 void checkNewFile(const QString &fileName)
 {
     if (hasControlCharacter(fileName) || HasLoneSurrogate(fileName) || QFileInfo(fileName).isRelative())
         throwBadFileName(fileName);
-    if (QFileInfo::exists(fileName))
-        throw DatabaseError(u"Cannot create file '"_s + fileName
-                            + u"' because it already exists. Change the file path or the file name, and retry the operation."_s
-                            + createFailedSuffix());
+    // A symbolic link is a name in use, also when it leads nowhere: the file
+    // would be made where it points, under a name nobody chose.
+    const QFileInfo info(fileName);
+    if (info.exists() || info.isSymLink())
+        throwFileExists(fileName);
     if (!QFileInfo(fileName).absoluteDir().exists())
         throw DatabaseError(u"Directory lookup for the file \""_s + fileName
                             + u"\" failed with the operating system error 2(The system cannot find the path specified.)."_s
@@ -143,6 +158,35 @@ bool processRuns(qint64 process)
     if (process <= 0 || process == qint64(getpid()))
         return false; // this program copy runs one statement at a time
     return kill(pid_t(process), 0) == 0 || errno == EPERM;
+}
+
+// When the process began, in clock ticks after the system's start (0 when
+// unknown): with the process number it names one process, also after the
+// number was given to another one.
+qint64 processStart(qint64 process)
+{
+    QFile stat(u"/proc/"_s + QString::number(process) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const QByteArray text = stat.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    if (nameEnd < 0)
+        return 0;
+    const QList<QByteArray> fields = text.mid(nameEnd + 2).split(' ');
+    constexpr qsizetype StartField = 22 - 3; // the 22nd field; the list begins with the 3rd
+    return fields.size() > StartField ? fields[StartField].toLongLong() : 0;
+}
+
+// Whether the process that began at `started` still runs; this process
+// counts as running.
+bool creatorRuns(qint64 process, qint64 started)
+{
+    if (process <= 0)
+        return false;
+    if (process != qint64(getpid()) && kill(pid_t(process), 0) != 0 && errno != EPERM)
+        return false;
+    return started == 0 || processStart(process) == started;
 }
 
 // The application id and user version of an SQLite file, read from its header.
@@ -180,6 +224,52 @@ void clearAbandonedCreations(SqliteDatabase &catalogue)
     }
 }
 
+// How many schema entries (tables, indexes) the database file has; -1 when
+// it cannot be read.
+int schemaEntries(const QString &fileName)
+{
+    sqlite3 *handle = nullptr;
+    const QByteArray encoded = QFile::encodeName(fileName);
+    int entries = -1;
+    if (sqlite3_open_v2(encoded.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, 2000);
+        sqlite3_stmt *count = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_schema", -1, &count, nullptr) == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            entries = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close_v2(handle);
+    return entries;
+}
+
+// A database stays new from its registration until its creator has put
+// tables into it. One that its creator left without any (the creator ended
+// before its tables were committed) is removed, entry and file, so that it
+// can be created again; one that has tables is simply no longer new.
+void clearUnfilledDatabases(EmbeddedServer &server, SqliteDatabase &catalogue)
+{
+    const QList<Row> created = query(catalogue, u"SELECT Name, FileName, Process, Started, Token FROM NewDatabases"_s);
+    for (const Row &database : created) {
+        if (creatorRuns(database[2].toLongLong(), database[3].toLongLong()))
+            continue;
+        const QString fileName = database[1].toString();
+        const bool registered = !query(catalogue, u"SELECT 1 FROM Databases WHERE Name = ?1 AND FileName = ?2"_s,
+                                       {database[0], fileName})
+                                     .isEmpty();
+        const auto [applicationId, token] = headerMarks(fileName);
+        const bool ownEmptyFile = applicationId == SqliteDatabase::DatabaseApplicationId
+            && token == database[4].toLongLong() && schemaEntries(fileName) == 0;
+        if (registered && ownEmptyFile) {
+            server.closeFile(fileName);
+            query(catalogue, u"DELETE FROM Databases WHERE Name = ?1"_s, {database[0]});
+            removeWithCompanions(fileName);
+        }
+        query(catalogue, u"DELETE FROM NewDatabases WHERE Name = ?1"_s, {database[0]});
+    }
+}
+
 // The empty database file: WAL journalling, the server's mark and the
 // creation's token.
 // Nothing needs to survive a crash while it has its temporary name, so it is
@@ -211,15 +301,47 @@ void buildFile(const QString &fileName, qint32 token)
         throw DatabaseError(u"The file cannot be written to the disk."_s);
 }
 
+// Gives the built file its name. Never replaces what appeared under that
+// name meanwhile, a symbolic link included, and never copies.
+void moveIntoPlace(const QString &temporary, const QString &fileName)
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(fileName);
+    int rc = renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // A file system without that kind of rename: a second name, then
+        // the temporary one goes.
+        rc = link(from.constData(), to.constData());
+        if (rc == 0)
+            unlink(from.constData());
+    }
+    if (rc == 0)
+        return;
+    if (errno == EEXIST)
+        throwFileExists(fileName);
+    throw DatabaseError(u"Cannot create file '"_s + fileName + u"': "_s + QString::fromLocal8Bit(strerror(errno)) + u'.'
+                        + createFailedSuffix());
+}
+
 } // namespace
 
-void ClearAbandonedCreations(SqliteDatabase &catalogue)
+bool ClearAbandonedCreations(EmbeddedServer &server, const QString &instance)
 {
-    if (query(catalogue, u"SELECT 1 FROM Creations LIMIT 1"_s).isEmpty())
-        return;
+    SqliteDatabase &catalogue = server.catalogue(instance);
+    const bool creations = !query(catalogue, u"SELECT 1 FROM Creations LIMIT 1"_s).isEmpty();
+    const QList<Row> created = query(catalogue, u"SELECT Process, Started FROM NewDatabases"_s);
+    const bool abandoned = creations || std::any_of(created.cbegin(), created.cend(), [](const Row &database) {
+        return !creatorRuns(database[0].toLongLong(), database[1].toLongLong());
+    });
+    if (!abandoned)
+        return !creations && std::all_of(created.cbegin(), created.cend(), [](const Row &database) {
+            return database[0].toLongLong() == qint64(getpid());
+        });
     CatalogueTransaction transaction(catalogue);
     clearAbandonedCreations(catalogue);
+    clearUnfilledDatabases(server, catalogue);
     transaction.commit();
+    return false;
 }
 
 void PrepareCatalogue(SqliteDatabase &catalogue)
@@ -229,6 +351,12 @@ void PrepareCatalogue(SqliteDatabase &catalogue)
                   "FileName TEXT NOT NULL, "
                   "TemporaryFile TEXT NOT NULL, "
                   "Process INTEGER NOT NULL, "
+                  "Token INTEGER NOT NULL)"_s);
+    catalogue.run(u"CREATE TABLE IF NOT EXISTS NewDatabases ("
+                  "Name TEXT NOT NULL UNIQUE COLLATE KVCI, "
+                  "FileName TEXT NOT NULL, "
+                  "Process INTEGER NOT NULL, "
+                  "Started INTEGER NOT NULL, "
                   "Token INTEGER NOT NULL)"_s);
 }
 
@@ -243,6 +371,7 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
     {
         CatalogueTransaction transaction(catalogue);
         clearAbandonedCreations(catalogue);
+        clearUnfilledDatabases(server, catalogue);
         if (!query(catalogue, u"SELECT 1 FROM Databases WHERE Name = ?1 UNION ALL "
                               "SELECT 1 FROM Creations WHERE Name = ?1"_s,
                    {name})
@@ -262,14 +391,14 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
             throw DatabaseError(u"Cannot create file '"_s + file.fileName + u"': "_s + error.message()
                                 + createFailedSuffix());
         }
-        QFile built(temporary);
-        if (!built.rename(file.fileName)) // never replaces a file that appeared meanwhile
-            throw DatabaseError(u"Cannot create file '"_s + file.fileName + u"': "_s + built.errorString() + u'.'
-                                + createFailedSuffix());
+        moveIntoPlace(temporary, file.fileName);
         CatalogueTransaction transaction(catalogue);
         query(catalogue, u"INSERT INTO Databases (Name, FileName, LogicalName, SizeMB) VALUES (?1, ?2, ?3, ?4)"_s,
               {name, file.fileName, file.logicalName, file.sizeMB});
         query(catalogue, u"DELETE FROM Creations WHERE Name = ?1"_s, {name});
+        query(catalogue, u"INSERT OR REPLACE INTO NewDatabases (Name, FileName, Process, Started, Token) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5)"_s,
+              {name, file.fileName, qint64(getpid()), processStart(getpid()), token});
         transaction.commit();
     } catch (...) {
         removeWithCompanions(temporary);
@@ -298,7 +427,10 @@ void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QSt
                                 + u"\" cannot be removed: "_s + file.errorString() + u'.');
     }
     try {
+        CatalogueTransaction transaction(catalogue);
         query(catalogue, u"DELETE FROM Databases WHERE Name = ?1"_s, {storedName});
+        query(catalogue, u"DELETE FROM NewDatabases WHERE Name = ?1"_s, {storedName});
+        transaction.commit();
     } catch (...) {
         if (fileThere)
             QFile::rename(aside, filePath);
@@ -307,4 +439,5 @@ void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QSt
     QFile::remove(aside);
     QFile::remove(filePath + u"-wal"_s);
     QFile::remove(filePath + u"-shm"_s);
+    QFile::remove(WriteTurns::sideFile(filePath));
 }

@@ -21,6 +21,14 @@ struct DatabaseFileSpecification {
 // written last, in the same catalogue transaction that ends the record. The
 // next creation clears what a creation of a process that no longer runs has
 // left, so that creating the database again works.
+//
+// The database then counts as new until its creator has committed tables to
+// it: the program fills a new database in one unit of work right after
+// creating it, so a new database that its creator left without any table
+// was cut off half-way (the process was killed). When the creator no longer
+// runs, such a database is removed, entry and file, as if it had never been
+// made; one with tables stays, whole. A database is never counted as empty
+// while its creator runs, so a creation in progress is left alone.
 // Throws DatabaseError in SQL Server's words.
 void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,
                         DatabaseFileSpecification file);
@@ -35,9 +43,12 @@ void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QSt
                       const QString &storedName, const QString &filePath);
 
 // Clears what creations of processes that no longer run have left (see
-// above). Cheap when there is nothing to clear; called when a connection
-// opens, so a killed creation leaves no file behind for long.
-void ClearAbandonedCreations(SqliteDatabase &catalogue);
+// above): their temporary files and the new databases they left without
+// tables. Cheap when there is nothing to clear; called when a connection
+// opens, so a killed creation leaves nothing behind for long. Returns
+// whether the catalogue holds nothing that another process could leave
+// behind: then nothing needs clearing until the catalogue changes.
+bool ClearAbandonedCreations(EmbeddedServer &server, const QString &instance);
 
 // Adds what a catalogue made by an earlier version lacks.
 void PrepareCatalogue(SqliteDatabase &catalogue);

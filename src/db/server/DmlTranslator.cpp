@@ -143,8 +143,10 @@ private:
             m_numbered.insert(reference.start, numbered);
             if (!m_result.numberedTables.contains(reference.name, Qt::CaseInsensitive))
                 m_result.numberedTables.append(reference.name);
-            if (reference.target)
+            if (reference.target) {
                 m_targetNumber = schema.number;
+                m_targetName = reference.name;
+            }
         }
     }
 
@@ -157,10 +159,11 @@ private:
         return nullptr;
     }
 
-    void addNumberBinding(qint64 number)
+    void addNumberBinding(qint64 number, const QString &table)
     {
         Binding binding;
         binding.source = Binding::NumberLiteral;
+        binding.numberedTable = table;
         binding.literal = QString::number(number);
         binding.column = ColumnType::fromDeclared(u"INT"_s);
         m_result.bindings.append(binding);
@@ -178,7 +181,7 @@ private:
             columns.append(m_dialect.quotedName(column.name));
         m_result.sql += u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s
             + m_dialect.quotedName(numbered.schema.rowsTable) + u" WHERE "_s + numberColumn() + u" = "_s;
-        addNumberBinding(numbered.schema.number);
+        addNumberBinding(numbered.schema.number, numbered.reference.name);
         m_result.sql += u" ORDER BY "_s + m_dialect.quotedName(NumberedTables::LineColumn) + u')';
         i = numbered.reference.end - 1;
         if (!followedByAlias(numbered.reference.end))
@@ -480,14 +483,14 @@ private:
             if (i == m_insertColumnListAt)
                 m_result.sql += numberColumn();
             else
-                addNumberBinding(m_targetNumber);
+                addNumberBinding(m_targetNumber, m_targetName);
             m_result.sql += u" ,"_s;
             return true;
         }
         if ((m_kind == SqlStatement::Update || m_kind == SqlStatement::Delete) && depth == 0 && token.isWord(u"WHERE")
             && !m_filterOpen) {
             m_result.sql += u"WHERE "_s + numberColumn() + u" = "_s;
-            addNumberBinding(m_targetNumber);
+            addNumberBinding(m_targetNumber, m_targetName);
             m_result.sql += u" AND ("_s;
             m_filterOpen = true;
             return true;
@@ -504,7 +507,7 @@ private:
             return;
         }
         m_result.sql += u" WHERE "_s + numberColumn() + u" = "_s;
-        addNumberBinding(m_targetNumber);
+        addNumberBinding(m_targetNumber, m_targetName);
     }
 
     void emitTokens()
@@ -589,6 +592,7 @@ private:
     QList<TableReference> m_references;
     QHash<qsizetype, NumberedReference> m_numbered; // by the index of the name
     qint64 m_targetNumber = -1;
+    QString m_targetName;
     qsizetype m_insertColumnListAt = -1;
     QSet<qsizetype> m_valueGroupStarts;
     bool m_filterOpen = false;

@@ -23,6 +23,9 @@ struct Binding {
     bool assigns = false;
     // The pattern of a LIKE (the value after it).
     bool likePattern = false;
+    // The numbered table (as written) whose number this is (a
+    // NumberLiteral); empty for a value the statement holds.
+    QString numberedTable;
 };
 
 struct TranslatedDml {

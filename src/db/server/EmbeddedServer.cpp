@@ -7,6 +7,7 @@
 #include "db/DatabaseError.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,9 +18,25 @@ namespace {
 constexpr std::size_t MaximumIdleHandles = 2;
 constexpr qsizetype MaximumMessageLength = 2047;
 
+// Whether a path is absolute and clean already (no "." or ".." parts, no
+// doubled or trailing slash), as the catalogue keeps file names.
+bool isCleanAbsolutePath(const QString &path)
+{
+    if (!path.startsWith(u'/') || path.endsWith(u'/') || path.contains(u"//"))
+        return false;
+    return !path.contains(u"/./") && !path.contains(u"/../") && !path.endsWith(u"/.") && !path.endsWith(u"/..");
+}
+
 QString normalized(const QString &filePath)
 {
+    if (isCleanAbsolutePath(filePath))
+        return filePath;
     return QFileInfo(filePath).absoluteFilePath();
+}
+
+bool fileExists(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
 }
 
 QString foldedTableName(const QString &table)
@@ -44,12 +61,53 @@ EmbeddedServer &EmbeddedServer::shared()
     return server;
 }
 
-SqliteDatabase &EmbeddedServer::catalogue(const QString &instance)
+const QString &EmbeddedServer::cataloguePath(const QString &instance)
 {
     auto it = m_cataloguePaths.constFind(instance);
     if (it == m_cataloguePaths.constEnd())
         it = m_cataloguePaths.insert(instance, normalized(ServerInstances::catalogueFile(instance)));
-    return pooled(*it, SqliteDatabase::CatalogueApplicationId);
+    return *it;
+}
+
+SqliteDatabase &EmbeddedServer::catalogue(const QString &instance)
+{
+    const QString &path = cataloguePath(instance);
+    catalogueFileThere(path);
+    return pooled(path, SqliteDatabase::CatalogueApplicationId);
+}
+
+// Whether the catalogue's file is there; looked for once in a batch, and
+// what its answers were is forgotten when its files changed.
+bool EmbeddedServer::catalogueFileThere(const QString &path)
+{
+    if (m_filesSeenInBatch.contains(path))
+        return true;
+    auto answers = m_catalogueAnswers.find(path);
+    if (answers == m_catalogueAnswers.end())
+        answers = m_catalogueAnswers.insert(path, CatalogueAnswers(path));
+    if (!answers->checkFiles())
+        return false;
+    m_filesSeenInBatch.append(path);
+    return true;
+}
+
+CatalogueAnswers &EmbeddedServer::catalogueAnswers(const QString &instance)
+{
+    const QString &path = cataloguePath(instance);
+    catalogueFileThere(path);
+    return m_catalogueAnswers[path];
+}
+
+SqliteDatabase *EmbeddedServer::catalogueIfOpen(const QString &instance)
+{
+    const auto path = m_cataloguePaths.constFind(instance);
+    if (path == m_cataloguePaths.constEnd())
+        return nullptr;
+    const auto file = m_files.constFind(*path);
+    if (file == m_files.constEnd() || !file->shared || file->applicationId != SqliteDatabase::CatalogueApplicationId
+        || !catalogueFileThere(*path))
+        return nullptr;
+    return file->shared.get();
 }
 
 void EmbeddedServer::openDatabase(const QString &filePath)
@@ -81,7 +139,10 @@ std::shared_ptr<SqliteDatabase> EmbeddedServer::openHandle(const QString &path, 
 SqliteDatabase &EmbeddedServer::pooled(const QString &filePath, qint32 applicationId)
 {
     const QString path = normalized(filePath);
-    const bool exists = QFileInfo::exists(path);
+    // Within one batch a file is looked for once.
+    const bool exists = m_filesSeenInBatch.contains(path) || fileExists(path);
+    if (exists && !m_filesSeenInBatch.contains(path))
+        m_filesSeenInBatch.append(path);
     auto it = m_files.find(path);
     if (it != m_files.end() && exists && it->shared && it->applicationId == applicationId)
         return *it->shared;
@@ -187,7 +248,12 @@ void ServerConnection::open(const QString &connectionString)
 {
     close();
     EmbeddedServer &embedded = server();
-    const ConnectionTarget target = ParseConnectionString(connectionString);
+    embedded.m_filesSeenInBatch.clear();
+    if (m_openedConnectionString.isNull() || connectionString != m_openedConnectionString) {
+        m_openedTarget = ParseConnectionString(connectionString);
+        m_openedConnectionString = connectionString;
+    }
+    const ConnectionTarget &target = m_openedTarget;
     if (!target.local)
         throw DatabaseError(u"A network-related or instance-specific error occurred while establishing a connection "
                             "to SQL Server. The server \""_s
@@ -195,16 +261,22 @@ void ServerConnection::open(const QString &connectionString)
                             + u"\" is not this computer; only this computer's own server instances can be reached. "
                               "Several computers share a database on a PostgreSQL server "
                               "(Provider=PostgreSQL;Data Source=host:port)."_s);
-    if (target.instance.compare(QString::fromLatin1(ServerInstances::DefaultInstance), Qt::CaseInsensitive) == 0)
-        ServerInstances::createInstance(target.instance);
-    if (!ServerInstances::instanceExists(target.instance))
-        throw DatabaseError(u"SQL Server Network Interfaces: Error Locating Server/Instance Specified. There is no "
-                            "server instance \""_s
-                            + target.host + u'\\' + target.instance + u"\" on this computer."_s);
+    SqliteDatabase *catalogue = embedded.catalogueIfOpen(target.instance);
+    if (!catalogue) {
+        if (target.instance.compare(QString::fromLatin1(ServerInstances::DefaultInstance), Qt::CaseInsensitive) == 0)
+            ServerInstances::createInstance(target.instance);
+        if (!ServerInstances::instanceExists(target.instance))
+            throw DatabaseError(u"SQL Server Network Interfaces: Error Locating Server/Instance Specified. There is "
+                                "no server instance \""_s
+                                + target.host + u'\\' + target.instance + u"\" on this computer."_s);
+        catalogue = &embedded.catalogue(target.instance);
+    }
     m_instance = target.instance;
     m_databaseName = u"master"_s;
     m_databaseFile.clear();
-    ClearAbandonedCreations(embedded.catalogue(m_instance));
+    CatalogueAnswers &answers = embedded.catalogueAnswers(m_instance);
+    if (!answers.noCreations() && ClearAbandonedCreations(embedded, m_instance) && !catalogue->inTransaction())
+        answers.keepNoCreations();
     const QString catalog = target.initialCatalog.trimmed();
     if (!catalog.isEmpty() && !BatchExecutor::isSystemDatabase(catalog)) {
         const auto [name, file] = BatchExecutor::findDatabase(embedded, m_instance, catalog);
@@ -232,13 +304,16 @@ ResultSet ServerConnection::execute(const QString &batch, const Parameters &para
 {
     if (!m_open)
         throw DatabaseError(u"The connection is not open."_s);
-    BatchExecutor executor(server(), *this, parameters);
+    EmbeddedServer &embedded = server();
+    // Files removed or replaced since the last batch are noticed.
+    const auto forgetSeenFiles = qScopeGuard([&embedded] { embedded.m_filesSeenInBatch.clear(); });
+    BatchExecutor executor(embedded, *this, parameters);
     try {
         return executor.run(batch);
     } catch (const DatabaseError &error) {
         // SQL Server's messages are at most 2,047 characters long.
         if (error.message().size() > MaximumMessageLength)
-            throw DatabaseError(error.message().left(MaximumMessageLength));
+            throw DatabaseError(error.message().left(MaximumMessageLength), error.kind());
         throw;
     }
 }
@@ -293,6 +368,12 @@ void ServerConnection::noteIdentity(const QString &filePath, const QString &tabl
     m_lastIdentityByTable.insert(foldedTableName(table), identity);
     if (m_transaction.isOpen())
         m_transaction.noteIdentity(normalized(filePath), table, identity);
+}
+
+void ServerConnection::forgetIdentity(const QString &table)
+{
+    m_lastIdentity = 0;
+    m_lastIdentityByTable.remove(foldedTableName(table));
 }
 
 void ServerConnection::restoreIdentities()

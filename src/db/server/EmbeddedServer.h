@@ -4,6 +4,8 @@
 #include "Parameter.h"
 #include "ResultSet.h"
 #include "BatchParser.h"
+#include "CatalogueAnswers.h"
+#include "ServerInstances.h"
 #include "ServerTransaction.h"
 
 #include <QHash>
@@ -47,6 +49,8 @@ public:
 
     // The catalogue of an existing instance.
     SqliteDatabase &catalogue(const QString &instance);
+    // What the catalogue answered while its files stayed as they are.
+    CatalogueAnswers &catalogueAnswers(const QString &instance);
     // The handle of an existing database file for statements outside a
     // transaction; throws DatabaseError when it is missing.
     SqliteDatabase &database(const QString &filePath);
@@ -78,11 +82,18 @@ private:
     };
 
     SqliteDatabase &pooled(const QString &filePath, qint32 applicationId);
+    // The instance's catalogue when its handle is open and its file still
+    // there; nullptr otherwise.
+    SqliteDatabase *catalogueIfOpen(const QString &instance);
+    const QString &cataloguePath(const QString &instance);
+    bool catalogueFileThere(const QString &path);
     std::shared_ptr<SqliteDatabase> openHandle(const QString &path, qint32 applicationId);
     bool anotherHandleHoldsWriteLock(const SqliteDatabase &asking) const;
 
     QHash<QString, PooledFile> m_files;
     QHash<QString, QString> m_cataloguePaths; // by instance name, as given
+    QList<QString> m_filesSeenInBatch; // found on disk during the batch running now (a few)
+    QHash<QString, CatalogueAnswers> m_catalogueAnswers; // by catalogue path
     QSet<const SqliteDatabase *> m_inTransaction;
     QSet<ServerConnection *> m_connections;
 };
@@ -139,6 +150,8 @@ private:
     void commitTransaction();
     void rollbackTransaction(const QString &name);
     void noteIdentity(const QString &filePath, const QString &table, qint64 identity);
+    // After an INSERT into the table that gave no identity.
+    void forgetIdentity(const QString &table);
     void restoreIdentities();
     void detachFromServer();
     // The statements of a batch, parsed once for every text that comes again.
@@ -148,6 +161,10 @@ private:
     bool m_open = false;
     QString m_instance;
     QString m_databaseName;
+    // The connection string opened last, read: a connection is opened for
+    // every operation.
+    QString m_openedConnectionString;
+    ConnectionTarget m_openedTarget;
     QString m_databaseFile; // empty in master
     qint64 m_lastIdentity = 0;
     QHash<QString, qint64> m_lastIdentityByTable; // by case-folded table name

@@ -2,6 +2,7 @@
 
 #include "StoredText.h"
 
+#include <algorithm>
 #include <bit>
 
 void ResultColumn::reserve(qsizetype rows)
@@ -37,6 +38,8 @@ void ResultColumn::appendChunk(Kind kind, const char *bytes, qsizetype size)
         return;
     }
     m_slots.push_back((qint64(m_chunks.size()) << lengthBits) | qint64(size));
+    if (m_chunks.capacity() == 0)
+        m_chunks.reserve(std::max<qsizetype>(256, size));
     m_chunks.append(bytes, size);
 }
 

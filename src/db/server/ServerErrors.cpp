@@ -2,9 +2,12 @@
 
 #include "SqlTokenizer.h"
 #include "SqliteDatabase.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <QRegularExpression>
+
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -176,61 +179,137 @@ QString plainErrorMessage(const QString &message)
 
 } // namespace
 
-void ThrowStatementError(SqliteDatabase &database, int resultCode, const StatementContext &context)
+namespace {
+
+// The operating system's words for a failed file access, when it gave any.
+QString systemErrorText(SqliteDatabase &database)
+{
+    const int code = sqlite3_system_errno(database.handle());
+    if (code == 0)
+        return u"Operating system error."_s;
+    return u"Operating system error "_s + QString::number(code) + u": \""_s
+        + QString::fromLocal8Bit(std::strerror(code)) + u"\"."_s;
+}
+
+QString checkConstraintMessage(const QString &message, const StatementContext &context)
+{
+    // "CHECK constraint failed: name"
+    const QString name = message.section(u':', 1).trimmed();
+    return u"The "_s + (context.verb.isEmpty() ? u"INSERT"_s : context.verb)
+        + u" statement conflicted with the CHECK constraint \""_s + name
+        + u"\". The conflict occurred in database \""_s + context.databaseName + u"\", table \"dbo."_s
+        + context.table + u"\"."_s;
+}
+
+QString lockMessage(SqliteDatabase &database, int resultCode, DatabaseError::Kind &kind)
+{
+    if (resultCode == SQLITE_BUSY_SNAPSHOT) {
+        kind = DatabaseError::Kind::Conflict;
+        return u"Snapshot isolation transaction aborted due to update conflict. Another copy of the program "
+               "changed the database file \""_s
+            + database.path() + u"\" since this transaction read it. Retry the transaction."_s;
+    }
+    if (database.lastLockWasLocal())
+        return u"Lock request time out period exceeded. Another connection of this program holds "
+               "uncommitted changes to the database file \""_s
+            + database.path() + u"\"."_s;
+    // A transaction that has read but not written is refused at once when
+    // another copy writes: waiting could not help it, running it again can.
+    if (database.inTransaction() && !database.holdsWriteLock())
+        kind = DatabaseError::Kind::Conflict;
+    return LockTimeoutMessage(database.path());
+}
+
+} // namespace
+
+DatabaseError StatementError(SqliteDatabase &database, int resultCode, const StatementContext &context)
 {
     const QString message = SqliteMessage(database.handle());
+    DatabaseError::Kind kind = DatabaseError::Kind::Failure;
     switch (resultCode) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-        throw DatabaseError(duplicateKeyMessage(database, message, context));
+        return DatabaseError(duplicateKeyMessage(database, message, context));
     case SQLITE_CONSTRAINT_NOTNULL:
-        throw DatabaseError(notNullMessage(message, context));
+        return DatabaseError(notNullMessage(message, context));
     case SQLITE_CONSTRAINT_CHECK:
         if (message.contains(u"kvlen_"))
-            throw DatabaseError(u"String or binary data would be truncated."_s);
+            return DatabaseError(u"String or binary data would be truncated."_s);
         if (message.contains(u"kvrange_tinyint_"))
-            throw DatabaseError(u"Arithmetic overflow error converting expression to data type tinyint."_s);
+            return DatabaseError(u"Arithmetic overflow error converting expression to data type tinyint."_s);
         if (const qsizetype at = message.indexOf(u"kvidentity_"); at >= 0)
-            throw DatabaseError(u"Arithmetic overflow error converting IDENTITY to data type "_s
-                                + message.mid(at + 11).section(u' ', 0, 0) + u"."_s);
-        throw DatabaseError(u"The "_s + context.verb + u" statement conflicted with a CHECK constraint: "_s
-                            + message);
+            return DatabaseError(u"Arithmetic overflow error converting IDENTITY to data type "_s
+                                 + message.mid(at + 11).section(u' ', 0, 0) + u"."_s);
+        return DatabaseError(checkConstraintMessage(message, context));
     default:
         break;
     }
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        if (resultCode == SQLITE_BUSY_SNAPSHOT)
-            throw DatabaseError(u"Lock request time out period exceeded. Another connection changed the database "
-                                "file \""_s
-                                + database.path() + u"\" since this transaction read it."_s);
-        if (database.lastLockWasLocal())
-            throw DatabaseError(u"Lock request time out period exceeded. Another connection of this program holds "
-                                "uncommitted changes to the database file \""_s
-                                + database.path() + u"\"."_s);
-        throw DatabaseError(u"Lock request time out period exceeded. Another copy of the program keeps the "
-                            "database file \""_s
-                            + database.path() + u"\" busy."_s);
+    case SQLITE_LOCKED: {
+        QString text = lockMessage(database, resultCode, kind);
+        return DatabaseError(std::move(text), kind);
+    }
+    case SQLITE_SCHEMA:
+        return DatabaseError(u"Snapshot isolation transaction failed in database '"_s
+                                 + (context.databaseName.isEmpty() ? database.path() : context.databaseName)
+                                 + u"' because the object accessed by the statement has been modified by a DDL "
+                                   "statement in another concurrent transaction since the start of this "
+                                   "transaction."_s,
+                             DatabaseError::Kind::Conflict);
     case SQLITE_CORRUPT:
+        return DatabaseError(u"The database file \""_s + database.path()
+                             + u"\" is damaged: a logical consistency-based I/O error was detected in it."_s);
     case SQLITE_NOTADB:
-        throw DatabaseError(u"The database file \""_s + database.path() + u"\" is damaged: "_s + message);
+        return DatabaseError(u"The header for file \""_s + database.path()
+                             + u"\" is not a valid database file header."_s);
     case SQLITE_FULL:
-        throw DatabaseError(u"Could not allocate space in the database file \""_s + database.path()
-                            + u"\" because the disk is full."_s);
+        return DatabaseError(u"Could not allocate space in the database file \""_s + database.path()
+                             + u"\" because the disk is full."_s);
     case SQLITE_TOOBIG:
-        throw DatabaseError(u"Attempting to grow LOB beyond maximum allowed size of 1000000000 bytes."_s);
+        return DatabaseError(u"Attempting to grow LOB beyond maximum allowed size of 1000000000 bytes."_s);
     case SQLITE_NOMEM:
-        throw DatabaseError(u"There is insufficient system memory to run this query."_s);
+        return DatabaseError(u"There is insufficient system memory to run this query."_s);
     case SQLITE_READONLY:
+        return DatabaseError(u"The database file \""_s + database.path()
+                             + u"\" cannot be written: the file or its folder is read-only."_s);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_IOERR:
-        throw DatabaseError(u"The database file \""_s + database.path() + u"\" cannot be written: "_s + message);
+        return DatabaseError(u"The database file \""_s + database.path() + u"\" cannot be written: "_s
+                             + systemErrorText(database));
+    case SQLITE_INTERRUPT:
+        return DatabaseError(u"The query was cancelled."_s);
     default:
         break;
     }
-    throw DatabaseError(plainErrorMessage(message));
+    const QString words = plainErrorMessage(message);
+    if (words != message)
+        return DatabaseError(words);
+    // A failure the server has no words of its own for.
+    return DatabaseError(u"The server could not run the statement (error "_s + QString::number(resultCode)
+                         + u")."_s);
+}
+
+void ThrowStatementError(SqliteDatabase &database, int resultCode, const StatementContext &context)
+{
+    throw StatementError(database, resultCode, context);
+}
+
+QString ServerWordsFor(SqliteDatabase &database, int resultCode)
+{
+    return StatementError(database, resultCode, {}).message();
+}
+
+QString OpenFailureMessage(const QString &path, int resultCode, int systemError)
+{
+    QString text = u"Unable to open the physical file \""_s + path + u"\"."_s;
+    if (systemError != 0)
+        return text + u" Operating system error "_s + QString::number(systemError) + u": \""_s
+            + QString::fromLocal8Bit(std::strerror(systemError)) + u"\"."_s;
+    if ((resultCode & 0xff) == SQLITE_NOMEM)
+        return text + u" There is insufficient system memory."_s;
+    return text;
 }
 
 QString DuplicateKeyMessage(bool unique, const QString &table, const QStringList &columns,

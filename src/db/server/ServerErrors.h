@@ -1,11 +1,14 @@
 #pragma once
 
+#include "db/DatabaseError.h"
+
 #include <QList>
 #include <QStringList>
 #include <QString>
 #include <QVariant>
 
 #include <utility>
+
 
 class SqliteDatabase;
 
@@ -18,9 +21,16 @@ struct StatementContext {
     QList<std::pair<QString, QVariant>> columnValues; // stored values written, by column
 };
 
-// Throws DatabaseError for SQLite's last error on the database, in SQL
-// Server's words where it has them.
+// The error for SQLite's last error on the database, in SQL Server's words
+// where it has them, and never in SQLite's own. A conflict with another
+// program copy that running the unit of work again can settle is marked so.
+DatabaseError StatementError(SqliteDatabase &database, int resultCode, const StatementContext &context);
+// Throws StatementError().
 [[noreturn]] void ThrowStatementError(SqliteDatabase &database, int resultCode, const StatementContext &context);
+// The words of StatementError() without a statement.
+QString ServerWordsFor(SqliteDatabase &database, int resultCode);
+// Why a database file could not be opened, with the system's reason.
+QString OpenFailureMessage(const QString &path, int resultCode, int systemError);
 
 // SQL Server's words for a duplicate key: 'UQ__T__a_b' for a UNIQUE key,
 // 'PK__T' for the primary key, with the values of the key's columns that the

@@ -3,6 +3,7 @@
 #include "EmbeddedServer.h"
 #include "ServerErrors.h"
 #include "SqliteDatabase.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <sqlite3.h>
@@ -82,6 +83,8 @@ void ServerTransaction::end() noexcept
     for (File &file : m_files) {
         if (m_server && !file.handle->inTransaction())
             m_server->giveBackTransactionHandle(file.handle);
+        if (file.turns)
+            file.turns->give();
     }
     m_files.clear();
     m_count = 0;
@@ -104,10 +107,16 @@ SqliteDatabase &ServerTransaction::handleFor(const QString &filePath)
         return *file->handle;
     if (!m_server)
         throw DatabaseError(u"The connection is not open."_s);
-    File file{m_server->takeTransactionHandle(filePath), {}};
+    // The transaction writes in its copy's turn: begun after the other
+    // copies' units of work ended, it reads what they wrote and nobody
+    // writes under it until it ends.
+    WriteTurns &turns = WriteTurns::of(filePath);
+    turns.take();
+    File file{m_server->takeTransactionHandle(filePath), {}, &turns};
     const int rc = file.handle->tryRun(u"BEGIN"_s);
     if (rc != SQLITE_OK) {
         m_server->giveBackTransactionHandle(file.handle);
+        turns.give();
         ThrowStatementError(*file.handle, rc, {u"BEGIN"_s, {}, {}, {}});
     }
     m_files.append(std::move(file));

@@ -8,6 +8,7 @@
 
 class EmbeddedServer;
 class SqliteDatabase;
+class WriteTurns;
 
 // The transaction of one connection: its nesting count, and for every
 // database file it touched a handle of its own with an open SQLite
@@ -56,6 +57,7 @@ private:
     struct File {
         std::shared_ptr<SqliteDatabase> handle;
         QHash<QString, qint64> identities; // highest identity given, by table name as written
+        WriteTurns *turns = nullptr; // this copy's turn to write the file, held until the end
     };
 
     File *fileFor(const QString &filePath);

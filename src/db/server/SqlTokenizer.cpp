@@ -4,7 +4,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -273,17 +276,39 @@ SqlTokens TokenizeSql(const QString &text)
 
 bool IsReservedWord(const QString &word)
 {
-    static const QSet<QString> reserved = {
-        u"ADD"_s, u"ALL"_s, u"ALTER"_s, u"AND"_s, u"ANY"_s, u"AS"_s, u"ASC"_s, u"BEGIN"_s, u"BETWEEN"_s,
-        u"BY"_s, u"CASE"_s, u"CHECK"_s, u"COLLATE"_s, u"COMMIT"_s, u"CONSTRAINT"_s, u"CREATE"_s, u"CROSS"_s,
-        u"DATABASE"_s, u"DEFAULT"_s, u"DELETE"_s, u"DESC"_s, u"DISTINCT"_s, u"DROP"_s, u"ELSE"_s, u"END"_s,
-        u"ESCAPE"_s, u"EXEC"_s, u"EXISTS"_s, u"FOREIGN"_s, u"FROM"_s, u"FULL"_s, u"GROUP"_s, u"HAVING"_s,
-        u"IDENTITY"_s, u"IN"_s, u"INNER"_s, u"INSERT"_s, u"INTO"_s, u"IS"_s, u"JOIN"_s, u"KEY"_s, u"LEFT"_s,
-        u"LIKE"_s, u"NOT"_s, u"NULL"_s, u"ON"_s, u"OR"_s, u"ORDER"_s, u"OUTER"_s, u"PRIMARY"_s, u"REFERENCES"_s,
-        u"RIGHT"_s, u"ROLLBACK"_s, u"SELECT"_s, u"SET"_s, u"TABLE"_s, u"THEN"_s, u"TOP"_s, u"TRAN"_s,
-        u"TRANSACTION"_s, u"UNION"_s, u"UNIQUE"_s, u"UPDATE"_s, u"USE"_s, u"VALUES"_s, u"WHEN"_s, u"WHERE"_s,
+    // Sorted, for a binary search: the words are looked up for every name
+    // of every statement.
+    static constexpr std::array<std::u16string_view, 67> reserved = {
+        u"ADD",      u"ALL",      u"ALTER",   u"AND",      u"ANY",         u"AS",       u"ASC",     u"BEGIN",
+        u"BETWEEN",  u"BY",       u"CASE",    u"CHECK",    u"COLLATE",     u"COMMIT",   u"CONSTRAINT", u"CREATE",
+        u"CROSS",    u"DATABASE", u"DEFAULT", u"DELETE",   u"DESC",        u"DISTINCT", u"DROP",    u"ELSE",
+        u"END",      u"ESCAPE",   u"EXEC",    u"EXISTS",   u"FOREIGN",     u"FROM",     u"FULL",    u"GROUP",
+        u"HAVING",   u"IDENTITY", u"IN",      u"INNER",    u"INSERT",      u"INTO",     u"IS",      u"JOIN",
+        u"KEY",      u"LEFT",     u"LIKE",    u"NOT",      u"NULL",        u"ON",       u"OR",      u"ORDER",
+        u"OUTER",    u"PRIMARY",  u"REFERENCES", u"RIGHT", u"ROLLBACK",    u"SELECT",   u"SET",     u"TABLE",
+        u"THEN",     u"TOP",      u"TRAN",    u"TRANSACTION", u"UNION",    u"UNIQUE",   u"UPDATE",  u"USE",
+        u"VALUES",   u"WHEN",     u"WHERE",
     };
-    return reserved.contains(word.toUpper());
+    static_assert(std::is_sorted(reserved.begin(), reserved.end()));
+    constexpr qsizetype longest = 11;
+    if (word.size() < 2 || word.size() > longest)
+        return false;
+    std::array<char16_t, longest> upper{};
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            upper[i] = char16_t(c - u'a' + u'A');
+        else if (c >= u'A' && c <= u'Z')
+            upper[i] = c;
+        else if (c < 0x80)
+            return false;
+        else { // a letter whose capital may be a Latin one (the dotless i)
+            const QString capitals = word.toUpper();
+            return std::binary_search(reserved.begin(), reserved.end(),
+                                      std::u16string_view(reinterpret_cast<const char16_t *>(capitals.utf16()), std::size_t(capitals.size())));
+        }
+    }
+    return std::binary_search(reserved.begin(), reserved.end(), std::u16string_view(upper.data(), word.size()));
 }
 
 QStringList ParameterNamesOf(const QString &text)

@@ -3,7 +3,9 @@
 #include "SqlTokenizer.h"
 #include "StatementCache.h"
 #include "StoredText.h"
+#include "ServerErrors.h"
 #include "TextCollation.h"
+#include "WriteTurns.h"
 #include "db/DatabaseError.h"
 
 #include <QFile>
@@ -14,6 +16,15 @@
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Another program copy that changes the file's schema between SQLite's
+// reading of it and its check makes SQLite give up after one more try
+// ("database schema has changed"); reading the schema again settles it.
+constexpr int schemaAttempts = 20;
+
+} // namespace
 
 QString SqliteMessage(sqlite3 *handle)
 {
@@ -29,10 +40,10 @@ SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode, qint32 applic
     const QByteArray encoded = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(encoded.constData(), &m_handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = m_handle ? SqliteMessage(m_handle) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int systemError = m_handle ? sqlite3_system_errno(m_handle) : 0;
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
-        throw DatabaseError(u"Unable to open the physical file \""_s + path + u"\": "_s + reason + u'.');
+        throw DatabaseError(OpenFailureMessage(path, rc, systemError));
     }
     sqlite3_extended_result_codes(m_handle, 1);
     sqlite3_busy_handler(m_handle, busyHandler, this);
@@ -47,7 +58,8 @@ SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode, qint32 applic
     } catch (const DatabaseError &error) {
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
-        throw DatabaseError(u"The file \""_s + path + u"\" is not a readable database file: "_s + error.message());
+        throw DatabaseError(u"The file \""_s + path + u"\" is not a readable database file: "_s + error.message(),
+                            error.kind());
     }
     try {
         if (applicationId != 0)
@@ -66,7 +78,7 @@ qint64 SqliteDatabase::pragmaValue(const QString &pragma)
     SqliteStatement statement;
     if (statement.prepare(m_handle, pragma) != SQLITE_OK || sqlite3_step(statement.get()) != SQLITE_ROW)
         throw DatabaseError(u"The file \""_s + m_path + u"\" is not a readable database file: "_s
-                            + SqliteMessage(m_handle));
+                            + ServerWordsFor(*this, sqlite3_extended_errcode(m_handle)));
     return sqlite3_column_int64(statement.get(), 0);
 }
 
@@ -89,18 +101,22 @@ SqliteDatabase::~SqliteDatabase()
 
 void SqliteDatabase::run(const QString &sql)
 {
-    char *error = nullptr;
-    const int rc = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_free(error);
-        throw DatabaseError(message);
-    }
+    const int rc = tryRun(sql);
+    if (rc != SQLITE_OK)
+        ThrowStatementError(*this, rc, {});
 }
 
+// The texts run here are single statements: one that SQLite gives up on
+// because the schema changed did nothing yet, so it is run again.
 int SqliteDatabase::tryRun(const QString &sql)
 {
-    const int rc = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const QByteArray text = sql.toUtf8();
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < schemaAttempts; ++attempt) {
+        rc = sqlite3_exec(m_handle, text.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_SCHEMA)
+            break;
+    }
     return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(m_handle);
 }
 
@@ -114,8 +130,8 @@ bool SqliteDatabase::holdsWriteLock() const
     return sqlite3_txn_state(m_handle, nullptr) == SQLITE_TXN_WRITE;
 }
 
-// Waits as SQLite's own busy timeout does (growing pauses up to
-// BusyTimeoutMs in all), unless this program copy holds the lock itself.
+// Waits as SQLite's own busy timeout does (growing pauses up to the lock
+// wait limit in all), unless this program copy holds the lock itself.
 int SqliteDatabase::busyHandler(void *database, int attempt)
 {
     auto *self = static_cast<SqliteDatabase *>(database);
@@ -132,9 +148,10 @@ int SqliteDatabase::busyHandler(void *database, int attempt)
         waited += pauses[i];
     if (attempt >= count)
         waited += (attempt - count) * pauses[count - 1];
-    const int pause = qMin(attempt < count ? pauses[attempt] : pauses[count - 1], BusyTimeoutMs - waited);
+    const int pause = qMin(attempt < count ? pauses[attempt] : pauses[count - 1], LockWait::limitMs() - waited);
     if (pause <= 0)
         return 0;
+    LockWait::noteWaiting();
     sqlite3_sleep(pause);
     return 1;
 }
@@ -149,7 +166,12 @@ int SqliteStatement::prepare(sqlite3 *handle, const QString &sql)
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
     const void *tail = nullptr;
-    const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &m_statement, &tail);
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < schemaAttempts; ++attempt) {
+        rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &m_statement, &tail);
+        if (rc != SQLITE_SCHEMA)
+            break;
+    }
     if (rc != SQLITE_OK || !tail)
         return rc;
     // SQLite stops at a U+0000 or after the first statement; the rest would
@@ -267,18 +289,23 @@ int SqliteStatement::bind(sqlite3_stmt *statement, int position, const QVariant 
 
 QVariant SqliteStatement::columnValue(int column) const
 {
-    switch (sqlite3_column_type(m_statement, column)) {
+    return columnValue(m_statement, column);
+}
+
+QVariant SqliteStatement::columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(m_statement, column));
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(m_statement, column);
+        return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return StoredText::decode(text, sqlite3_column_bytes(m_statement, column));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return StoredText::decode(text, sqlite3_column_bytes(statement, column));
     }
     case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-        const int bytes = sqlite3_column_bytes(m_statement, column);
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        const int bytes = sqlite3_column_bytes(statement, column);
         return QByteArray(data ? data : "", bytes);
     }
     default:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WriteTurns.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -34,9 +36,11 @@ public:
     StatementCache &statementCache() { return *m_statementCache; }
     const QString &path() const { return m_path; }
 
-    // Runs SQL without parameters; throws DatabaseError with SQLite's text.
+    // Runs one statement as tryRun() does; throws DatabaseError in SQL
+    // Server's words.
     void run(const QString &sql);
-    // Runs SQL without parameters; returns SQLite's extended result code.
+    // Runs one statement without parameters, again when another copy
+    // changed the schema under it; returns SQLite's extended result code.
     int tryRun(const QString &sql);
 
     // A lock held by this program copy cannot be released while its single
@@ -49,7 +53,8 @@ public:
     // Whether the handle holds the file's write lock.
     bool holdsWriteLock() const;
 
-    static constexpr int BusyTimeoutMs = 10000;
+    // The longest wait for a lock, unless a test lowers it (LockWait).
+    static constexpr int BusyTimeoutMs = LockWait::DefaultLimitMs;
     // The marks in the header of the server's files ("KLVR", "KLVC").
     static constexpr qint32 DatabaseApplicationId = 0x4B4C5652;
     static constexpr qint32 CatalogueApplicationId = 0x4B4C5643;
@@ -90,6 +95,7 @@ public:
     [[nodiscard]] int bind(int position, const QVariant &value);
     [[nodiscard]] static int bind(sqlite3_stmt *statement, int position, const QVariant &value);
     QVariant columnValue(int column) const;
+    static QVariant columnValue(sqlite3_stmt *statement, int column);
 
 private:
     sqlite3_stmt *m_statement = nullptr;

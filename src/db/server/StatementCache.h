@@ -56,10 +56,15 @@ public:
     // (SQLite's result code; kept unless the cached one is lent already).
     // On failure the lease is empty and `rc` holds SQLite's code.
     ReusedStatement statement(const QString &sql, const Prepare &prepare, int &rc);
+    // The same for a text of SQLite's own, prepared as it stands.
+    ReusedStatement statement(const QString &sql, int &rc);
 
     // The translation of a T-SQL statement, made by `translate` unless one
-    // made since the schema last changed is kept. Throws as `translate` does.
-    const TranslatedDml &translation(const SqlStatement &statement, const std::function<TranslatedDml()> &translate);
+    // made since the schema last changed is kept. Statements that differ
+    // only in the numbers of the numbered tables they name share one
+    // translation, with their own numbers bound, as long as no real table
+    // has a numbered table's name. Throws as `translate` does.
+    TranslatedDml translation(const SqlStatement &statement, const std::function<TranslatedDml()> &translate);
 
     // Forgets every statement and translation, after a change of the schema
     // made on this handle.
@@ -76,7 +81,17 @@ private:
         bool lent = false;
     };
 
+    // A translation and the numbered tables its statement named, in the
+    // order of the statement's key.
+    struct KeptTranslation {
+        TranslatedDml translated;
+        QStringList numberedNames;
+    };
+
     void giveBack(sqlite3_stmt *statement);
+    void forgetTranslationsOnSchemaChange();
+    bool anyRealNumberedTable();
+    void keepTranslation(const QString &key, KeptTranslation kept);
     static void noteRollback(void *cache);
     void evictBeyondCapacity();
     qint64 schemaVersion();
@@ -84,12 +99,16 @@ private:
     sqlite3 *m_handle;
     std::list<Entry> m_statements; // most recently used first
     QHash<QString, std::list<Entry>::iterator> m_bySql;
-    QHash<QString, TranslatedDml> m_translations;
+    QHash<QString, KeptTranslation> m_translations;
     qint64 m_translationsSchemaVersion = -1;
+    bool m_numbersAreValues = false; // no real table has a numbered table's name
     // A rollback may take the schema back to a version seen before.
     bool m_rolledBack = false;
     sqlite3_stmt *m_schemaVersion = nullptr;
 };
 
 // The text by which a statement's translation is kept: its kind and tokens.
-QString StatementKey(const SqlStatement &statement);
+// With `numberedNames`, the names of numbered tables are written without
+// their numbers, by the place of each name in `numberedNames` (filled in the
+// order the text first names each, letter case aside).
+QString StatementKey(const SqlStatement &statement, QStringList *numberedNames = nullptr);

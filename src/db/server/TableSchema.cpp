@@ -2,6 +2,7 @@
 
 #include "CreateTableTranslator.h"
 #include "NumberedTables.h"
+#include "ServerErrors.h"
 #include "SqliteDatabase.h"
 
 #include <sqlite3.h>
@@ -59,9 +60,16 @@ bool IsNumberedTableMade(SqliteDatabase &database, const QString &, const QStrin
     if (statement.prepare(database.handle(), u"SELECT 1 FROM "_s + QuoteIdentifier(registryTable) + u" WHERE "_s
                                                  + NumberedTables::RegistryNumberColumn + u" = ?1"_s)
             != SQLITE_OK
-        || statement.bind(1, number) != SQLITE_OK)
-        return false;
-    return sqlite3_step(statement.get()) == SQLITE_ROW;
+        || statement.bind(1, number) != SQLITE_OK) {
+        // A registry that is not there registers nothing.
+        if (!RealTableExists(database, registryTable))
+            return false;
+        ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), {u"SELECT"_s, registryTable, {}, {}});
+    }
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), {u"SELECT"_s, registryTable, {}, {}});
+    return rc == SQLITE_ROW;
 }
 
 namespace {
@@ -117,12 +125,19 @@ TableSchema readColumns(SqliteDatabase &database, const QString &table)
 {
     TableSchema schema;
     schema.name = table;
+    // A schema read only in part would make a statement of the table
+    // translated without its identity or its columns: a failure to read
+    // it ends the statement.
+    const auto fail = [&] {
+        ThrowStatementError(database, sqlite3_extended_errcode(database.handle()), {u"SELECT"_s, table, {}, {}});
+    };
     SqliteStatement statement;
     if (statement.prepare(database.handle(), u"SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)"_s)
             != SQLITE_OK
         || statement.bind(1, table) != SQLITE_OK)
-        return schema;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        fail();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         TableColumn column;
         column.name = statement.columnValue(0).toString();
         column.type = ColumnType::fromDeclared(statement.columnValue(1).toString());
@@ -130,6 +145,8 @@ TableSchema readColumns(SqliteDatabase &database, const QString &table)
         column.primaryKey = statement.columnValue(3).toLongLong() != 0;
         schema.columns.append(column);
     }
+    if (rc != SQLITE_DONE)
+        fail();
     return schema;
 }
 
