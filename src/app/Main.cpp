@@ -11,6 +11,7 @@
 #include "shell/AboutBox.h"
 #include "shell/AccessibleNames.h"
 #include "shell/BusyCursor.h"
+#include "shell/ListExport.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ProgramIcons.h"
 #include "shell/Version.h"
@@ -142,6 +143,11 @@ void TFormMain::createMenu()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
+    ExportList1 = file->addAction(QStringLiteral("&Export List..."), this, &TFormMain::ExportList1Click);
+    ExportList1->setObjectName(QStringLiteral("ExportList1"));
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { ExportList1->setEnabled(page(currentPage())->exportableList() != nullptr); });
+    file->addSeparator();
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, &TFormMain::Exit1Click);
     Exit1->setObjectName(QStringLiteral("Exit1"));
     Exit1->setShortcut(QKeySequence::Quit);
@@ -154,6 +160,12 @@ void TFormMain::createMenu()
     CreateNewDatabase1 =
         options->addAction(QStringLiteral("&Create New Database..."), this, &TFormMain::CreateNewDatabase1Click);
     CreateNewDatabase1->setObjectName(QStringLiteral("CreateNewDatabase1"));
+    BackUpDatabase1 =
+        options->addAction(QStringLiteral("&Back Up Database..."), this, &TFormMain::BackUpDatabase1Click);
+    BackUpDatabase1->setObjectName(QStringLiteral("BackUpDatabase1"));
+    RestoreDatabase1 =
+        options->addAction(QStringLiteral("&Restore Database..."), this, &TFormMain::RestoreDatabase1Click);
+    RestoreDatabase1->setObjectName(QStringLiteral("RestoreDatabase1"));
     options->addSeparator();
     EditItemTypes1 = options->addAction(QStringLiteral("Edit &Item Types..."), this, &TFormMain::EditItemTypes1Click);
     EditItemTypes1->setObjectName(QStringLiteral("EditItemTypes1"));
@@ -414,6 +426,12 @@ void TFormMain::closeEvent(QCloseEvent *event)
         }
     }
     QMainWindow::closeEvent(event);
+}
+
+void TFormMain::ExportList1Click()
+{
+    if (const ListerView *list = page(currentPage())->exportableList())
+        ExportListToCsv(this, *list);
 }
 
 void TFormMain::Exit1Click()

@@ -45,9 +45,12 @@ public:
 
     bool Startup = true;
 
+    QAction *ExportList1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *Settings1 = nullptr;
     QAction *CreateNewDatabase1 = nullptr;
+    QAction *BackUpDatabase1 = nullptr;
+    QAction *RestoreDatabase1 = nullptr;
     QAction *EditItemTypes1 = nullptr;
     QAction *EditExpenditureItemTypes1 = nullptr;
     QAction *QuickTutorialForUsingKalvora1 = nullptr;
@@ -62,9 +65,14 @@ public:
 
     QTimer *TimerSplash = nullptr;
 
+    // "Export List...": the list of the page in front (the one with the
+    // focus where a page has two) as a CSV file; off on a page without one.
+    void ExportList1Click();
     void Exit1Click();
     void Settings1Click();
     void CreateNewDatabase1Click();
+    void BackUpDatabase1Click();
+    void RestoreDatabase1Click();
     void EditItemTypes1Click();
     void EditExpenditureItemTypes1Click();
     void QuickTutorialForUsingKalvora1Click();
@@ -90,6 +98,8 @@ Q_SIGNALS:
     // "Edit Expenditure Item Types..." of the Options menu.
     void settingsRequested();
     void createDatabaseRequested();
+    void backUpDatabaseRequested();
+    void restoreDatabaseRequested();
     void editItemTypesRequested();
     void editExpenditureItemTypesRequested();
 

@@ -10,6 +10,16 @@ void TFormMain::CreateNewDatabase1Click()
     Q_EMIT createDatabaseRequested();
 }
 
+void TFormMain::BackUpDatabase1Click()
+{
+    Q_EMIT backUpDatabaseRequested();
+}
+
+void TFormMain::RestoreDatabase1Click()
+{
+    Q_EMIT restoreDatabaseRequested();
+}
+
 void TFormMain::EditItemTypes1Click()
 {
     Q_EMIT editItemTypesRequested();

@@ -41,6 +41,7 @@ ProgramWindows::ProgramWindows()
     connectCataloguePages();
     connectInvoicePrinting();
     createContentCategorySelect();
+    startAutomaticBackup();
 }
 
 // "Print" on the Orders page and "Print Storno Invoice" on the Invoices
@@ -57,6 +58,8 @@ void ProgramWindows::connectInvoicePrinting()
                      [this, orders](qint32 orderId) { m_invoicePrintRun->printNormalInvoice(orders, orderId); });
     invoices->setStornoPrinting(
         [this, invoices](qint32 cancelled) { m_invoicePrintRun->printStornoInvoice(invoices, cancelled); });
+    invoices->setInvoiceEmailing(
+        [this, invoices](qint32 number) { m_invoicePrintRun->emailInvoice(invoices, number); });
     invoices->setCustomerLookUp([customers](const QString &idText) { return customers->LookUpCustomer(idText); });
     invoices->setOrderLookUp([this, orders](qint32 orderId) {
         if (!orders->lookUpOrder(orderId))
@@ -81,6 +84,8 @@ void ProgramWindows::connectSettingsDialog()
     TFormMain *main = m_main.get();
     QObject::connect(main, &TFormMain::settingsRequested, main, [this] { showSettingsDialog(); });
     QObject::connect(main, &TFormMain::createDatabaseRequested, main, [this] { showCreateDatabaseDialog(); });
+    QObject::connect(main, &TFormMain::backUpDatabaseRequested, main, [this] { backUpDatabase(); });
+    QObject::connect(main, &TFormMain::restoreDatabaseRequested, main, [this] { restoreDatabase(); });
     QObject::connect(m_settingsDialog, &TFormSettings::settingsConfirmed, main, &TFormMain::SettingsConfirmed);
     QObject::connect(m_settingsDialog, &TFormSettings::settingsCancelled, main, &TFormMain::SettingsCancelled);
     QObject::connect(m_settingsDialog, &TFormSettings::createDatabaseRequested, main,
@@ -151,6 +156,10 @@ void ProgramWindows::showExpenditureItemTypesEditor()
 
 ProgramWindows::~ProgramWindows()
 {
+    if (m_automaticBackup) {
+        m_automaticBackup->wait();
+        delete m_automaticBackup;
+    }
     m_main.reset();
     StopShowingDatabaseWork();
 }

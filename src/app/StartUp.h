@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QThread;
+
 class InvoicePrintRun;
 class ProgramSettings;
 class TFormCreateDatabase;
@@ -42,6 +44,12 @@ public:
     // Creates the database creation dialog on first use and shows it
     // modally.
     void showCreateDatabaseDialog();
+    // Options > "Back Up Database...": the database in use to a file the
+    // user chooses, written on a worker thread.
+    void backUpDatabase();
+    // Options > "Restore Database...": a backup file into a database of a
+    // new name, then the offer to use it.
+    void restoreDatabase();
     // Show a catalogue editor modally; afterwards the pages refill their
     // item lists from it.
     void showItemTypesEditor();
@@ -55,6 +63,10 @@ private:
     void createContentCategorySelect();
     void connectInvoicePrinting();
     void useNewDatabase(const QString &name);
+    void useRestoredDatabase(const QString &name);
+    // At the first start of a day: the day's backup on a worker thread,
+    // which the end of the program waits for.
+    void startAutomaticBackup();
 
     std::unique_ptr<ProgramSettings> m_settings;
     std::unique_ptr<TFormMain> m_main;
@@ -63,4 +75,5 @@ private:
     TFormEditItemTypes *m_itemTypesEditor = nullptr; // children of the main window
     TFormExpenditureEditItemTypes *m_expenditureItemTypesEditor = nullptr;
     std::unique_ptr<InvoicePrintRun> m_invoicePrintRun;
+    QThread *m_automaticBackup = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "StartUp.h"
 
 #include "shell/ProgramFiles.h"
@@ -7,6 +8,9 @@
 
 int main(int argc, char *argv[])
 {
+    // --backup and --restore work without a window (and without a display).
+    if (const std::optional<int> exitCode = RunCommandLine(argc, argv))
+        return *exitCode;
     KalvoraApplication application(argc, argv);
     // Printing and help need these folders; without them the program still
     // runs, and whoever installed it learns why those fail.

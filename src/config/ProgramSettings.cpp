@@ -15,6 +15,7 @@ const QString settingsSection = u"Settings"_s;
 const QString thumbnailsSection = u"Thumbnails"_s;
 const QString ordersSection = u"Orders"_s;
 const QString printingSection = u"Printing"_s;
+const QString backupsSection = u"Backups"_s;
 const QString vatSection = u"VAT"_s;
 const QString paymentModesSection = u"PaymentModes"_s;
 const QString defaultIndexKey = u"DefaultIndex"_s;
@@ -127,6 +128,11 @@ void ProgramSettings::setPrintingCopies(int copies)
     m_printingCopies = PrintingCopiesRange.clamp(copies);
 }
 
+void ProgramSettings::setBackupsToKeep(int count)
+{
+    m_backupsToKeep = BackupsToKeepRange.clamp(count);
+}
+
 void ProgramSettings::reloadPrintingLanguages()
 {
     m_printingLanguages = ListPrintingLanguages(m_environment.languagesFolder);
@@ -149,6 +155,8 @@ void ProgramSettings::load()
     m_printHeaderOnReport = ini.readBool(printingSection, u"PrintHeaderOnReport"_s, m_printHeaderOnReport);
     readPrintingLanguage(ini);
     setPrintingCopies(ini.readInteger(printingSection, u"Copies"_s, m_printingCopies));
+    m_automaticBackups = ini.readBool(backupsSection, u"Automatic"_s, m_automaticBackups);
+    setBackupsToKeep(ini.readInteger(backupsSection, u"Keep"_s, m_backupsToKeep));
 }
 
 void ProgramSettings::readSettingsSection(const IniFile &ini)
@@ -203,6 +211,8 @@ void ProgramSettings::writeSections(IniFile &ini) const
     ini.writeInteger(printingSection, u"Copies"_s, m_printingCopies);
     ini.writeInteger(vatSection, defaultIndexKey, m_vatDefaultIndex);
     ini.writeInteger(paymentModesSection, defaultIndexKey, m_paymentModeDefaultIndex);
+    ini.writeBool(backupsSection, u"Automatic"_s, m_automaticBackups);
+    ini.writeInteger(backupsSection, u"Keep"_s, m_backupsToKeep);
 }
 
 bool ProgramSettings::save(QString *errorString) const

@@ -124,6 +124,13 @@ public:
     const StudioLogo &studioLogo() const { return m_studioLogo; }
     void setStudioLogo(const StudioLogo &logo) { m_studioLogo = logo; }
 
+    // Section "Backups": a backup of the database into the data folder's
+    // Backups folder at the first start of each day, the last `keep` kept.
+    bool automaticBackups() const { return m_automaticBackups; }
+    void setAutomaticBackups(bool on) { m_automaticBackups = on; }
+    int backupsToKeep() const { return m_backupsToKeep; }
+    void setBackupsToKeep(int count);
+
     // Reads the sections Settings, Thumbnails, Orders, VAT and Printing of
     // the settings file. A missing file, key or a damaged value keeps the
     // current value; ranges are clamped; a printing language that is not
@@ -172,4 +179,7 @@ private:
 
     StudioDetails m_studioDetails;
     StudioLogo m_studioLogo;
+
+    bool m_automaticBackups = true;
+    int m_backupsToKeep = 14;
 };

@@ -57,6 +57,8 @@ struct SpinRange {
 inline constexpr SpinRange ThumbnailWidthRange{50, 2560};
 inline constexpr SpinRange ThumbnailHeightRange{50, 2048};
 inline constexpr SpinRange PrintingCopiesRange{1, 100};
+// How many automatic backups are kept (section Backups, key Keep).
+inline constexpr SpinRange BackupsToKeepRange{1, 365};
 
 // The default due interval of a new order in days (a fraction for the
 // hours): `days` days plus `hours` hours. Either may be negative.

@@ -7,11 +7,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList insertItemLines{
+const QStringList insertExpenditureItemLines{
     u"INSERT INTO ExpenditureItems"_s,
     u"(ItemNo, ItemID, Description, Price, VAT) VALUES (:ItemNo, :ItemID, :Description, :Price, :VAT)"_s};
 
-QList<Parameters> insertValues(const QList<ExpenditureItemRow> &rows)
+QList<Parameters> expenditureItemInsertValues(const QList<ExpenditureItemRow> &rows)
 {
     const QLocale locale;
     QList<Parameters> values;
@@ -57,7 +57,7 @@ bool ExpenditureItemCatalogue::ListAddItem(qint32 ItemID, const QString &ItemNam
 
 void ExpenditureItemCatalogue::save()
 {
-    ReplaceCatalogueTable(m_holder, u"ExpenditureItems"_s, insertItemLines, insertValues(rows()));
+    ReplaceCatalogueTable(m_holder, u"ExpenditureItems"_s, insertExpenditureItemLines, expenditureItemInsertValues(rows()));
 }
 
 std::optional<ExpenditureItemValues> ExpenditureItemCatalogue::valuesAt(int index) const

@@ -7,6 +7,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
+#include "shell/ListExport.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/ModalDialogs.h"
@@ -257,7 +258,7 @@ void CustomersPage::updateDeleteCommand()
 void CustomersPage::showListContextMenu(const QPoint &position)
 {
     updateDeleteCommand();
-    PopupMenuCustomers->popup(ListViewCustomers->viewport()->mapToGlobal(position));
+    ShowListPopupMenu(*PopupMenuCustomers, *ListViewCustomers, position);
 }
 
 void CustomersPage::selectListRow(int row)

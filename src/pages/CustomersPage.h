@@ -74,6 +74,9 @@ public:
     ListerView *ListViewCustomers = nullptr;
     QMenu *PopupMenuCustomers = nullptr;
     QAction *DeleteCustomer = nullptr;
+    QAction *MenuItemCustomersExportList = nullptr;
+
+    ListerView *exportableList() const override { return ListViewCustomers; }
 
     QGroupBox *GroupBoxCustomerData = nullptr;
     QLineEdit *EditCustomerID = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CustomersPage.h"
 
+#include "shell/ListExport.h"
 #include "shell/ListerView.h"
 #include "shell/Named.h"
 #include "shell/PageControls.h"
@@ -65,11 +66,13 @@ void CustomersPage::createControls()
     ListViewCustomers->setAccessibleName(u"Customers"_s);
     ListViewCustomers->setContextMenuPolicy(Qt::CustomContextMenu);
     SetListerColumnOrder(ListViewCustomers);
+    ListViewCustomers->setDateTimeColumns({CustomerListColumn::RegistrationDate});
 
     PopupMenuCustomers = named(new QMenu(this), u"PopupMenuCustomers"_s);
     DeleteCustomer = PopupMenuCustomers->addAction(u"Delete Customer..."_s);
     DeleteCustomer->setObjectName(u"DeleteCustomer"_s);
     DeleteCustomer->setEnabled(false);
+    MenuItemCustomersExportList = AddExportListEntry(*PopupMenuCustomers, *ListViewCustomers);
 
     auto *side = new QWidget(this);
     side->setObjectName(u"PanelCustomerSide"_s);

@@ -7,6 +7,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
+#include "shell/ListExport.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/PendingEdits.h"
@@ -88,6 +89,7 @@ ExpenditurePage::ExpenditurePage(const PageContext &context, QWidget *parent)
         {u"Comments"_s, ListerColumnKind::Text, 200},
     });
     ListViewExpenditures->setSortable(true);
+    ListViewExpenditures->setDateTimeColumns({ExpendituresDate});
     SetListerHeaderFont(ListViewExpenditures, u"Tahoma"_s, 8);
     ListViewExpenditures->setSortState({1, true});
     ListViewExpenditures->setAccessibleName(u"Expenditures"_s);
@@ -95,6 +97,7 @@ ExpenditurePage::ExpenditurePage(const PageContext &context, QWidget *parent)
     PopupMenuExpenditures = named(new QMenu(ListViewExpenditures), u"PopupMenuExpenditures"_s);
     MenuItemExpendituresDelete = PopupMenuExpenditures->addAction(u"Delete Expenditure Item..."_s);
     MenuItemExpendituresDelete->setObjectName(u"MenuItemExpendituresDelete"_s);
+    MenuItemExpendituresExportList = AddExportListEntry(*PopupMenuExpenditures, *ListViewExpenditures);
     leftLayout->addWidget(ListViewExpenditures, 1);
 
     auto *layout = new QHBoxLayout(content);
@@ -253,7 +256,7 @@ void ExpenditurePage::connectControls()
     connect(ButtonExpenditureAdd, &QToolButton::clicked, this, &ExpenditurePage::ButtonExpenditureAddClick);
     connect(ListViewExpenditures, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         PopupMenuExpendituresPopup();
-        PopupMenuExpenditures->popup(ListViewExpenditures->viewport()->mapToGlobal(position));
+        ShowListPopupMenu(*PopupMenuExpenditures, *ListViewExpenditures, position);
     });
     connect(MenuItemExpendituresDelete, &QAction::triggered, this, &ExpenditurePage::MenuItemExpendituresDeleteClick);
     ListViewExpenditures->setDeleteCommand([this] {

@@ -55,6 +55,9 @@ public:
     ListerView *ListViewExpenditures = nullptr;
     QMenu *PopupMenuExpenditures = nullptr;
     QAction *MenuItemExpendituresDelete = nullptr;
+    QAction *MenuItemExpendituresExportList = nullptr;
+
+    ListerView *exportableList() const override { return ListViewExpenditures; }
 
     // Details.
     QLineEdit *EditExpenditureID = nullptr;

@@ -7,6 +7,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
+#include "shell/ListExport.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/PendingEdits.h"
@@ -25,6 +26,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -93,6 +95,12 @@ InvoicesPage::InvoicesPage(const PageContext &context, QWidget *parent)
     SetListerHeaderFont(ListViewInvoices, u"Tahoma"_s, 8);
     ListViewInvoices->setSortState({InvoicesNumber, true});
     ListViewInvoices->setAccessibleName(u"Invoices"_s);
+    ListViewInvoices->setDateTimeColumns({InvoicesDate});
+    ListViewInvoices->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenuInvoices = named(new QMenu(ListViewInvoices), u"PopupMenuInvoices"_s);
+    MenuItemInvoicesEmail = PopupMenuInvoices->addAction(u"E-mail Invoice..."_s);
+    MenuItemInvoicesEmail->setObjectName(u"MenuItemInvoicesEmail"_s);
+    MenuItemInvoicesExportList = AddExportListEntry(*PopupMenuInvoices, *ListViewInvoices);
     leftLayout->addWidget(ListViewInvoices, 1);
     m_fill = std::make_unique<ListViewFill>(*ListViewInvoices);
 
@@ -215,6 +223,8 @@ QWidget *InvoicesPage::buildDetails()
 
     ToolButtonInvoicePrint = CommandButton(u"ToolButtonInvoicePrint"_s, u"Print Storno Invoice"_s, u"19PRINTER"_s,
                                            u"Print a storno invoice for selected invoice..."_s, details);
+    ToolButtonInvoiceEmail = CommandButton(u"ToolButtonInvoiceEmail"_s, u"E-mail Invoice..."_s, u"29MAIL"_s,
+        u"Write an e-mail to the customer with the selected invoice attached as a PDF file..."_s, details);
     ToolButtonInvoiceSearch = CommandButton(u"ToolButtonInvoiceSearch"_s, u"Search"_s, u"22SEARCH"_s,
                                             u"Search the invoice database with the entered details."_s, details);
     ToolButtonInvoiceClear = CommandButton(u"ToolButtonInvoiceClear"_s, u"Clear"_s, u"08X"_s,
@@ -226,7 +236,11 @@ QWidget *InvoicesPage::buildDetails()
     // then the three record commands separated by lines.
     auto *buttons = new QGridLayout;
     buttons->setHorizontalSpacing(2);
-    buttons->addWidget(ToolButtonInvoicePrint, 0, 0, 1, 5, Qt::AlignLeft);
+    auto *documentButtons = new QHBoxLayout;
+    documentButtons->addWidget(ToolButtonInvoicePrint);
+    documentButtons->addWidget(ToolButtonInvoiceEmail);
+    documentButtons->addStretch(1);
+    buttons->addLayout(documentButtons, 0, 0, 1, 5);
     int column = 0;
     for (QToolButton *button : {ToolButtonInvoiceSearch, ToolButtonInvoiceClear, ToolButtonInvoiceUpdate}) {
         if (column > 0) {
@@ -264,6 +278,12 @@ void InvoicesPage::connectControls()
     connect(ToolButtonInvoiceLookUpOrder, &QToolButton::clicked, this, &InvoicesPage::ToolButtonInvoiceLookUpOrderClick);
     connect(ButtonInvoiceDateToday, &QPushButton::clicked, this, &InvoicesPage::ButtonInvoiceDateTodayClick);
     connect(ToolButtonInvoicePrint, &QToolButton::clicked, this, &InvoicesPage::ToolButtonInvoicePrintClick);
+    connect(ToolButtonInvoiceEmail, &QToolButton::clicked, this, &InvoicesPage::ToolButtonInvoiceEmailClick);
+    connect(MenuItemInvoicesEmail, &QAction::triggered, this, &InvoicesPage::ToolButtonInvoiceEmailClick);
+    connect(ListViewInvoices, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        MenuItemInvoicesEmail->setEnabled(ListViewInvoices->selectedRow() >= 0);
+        ShowListPopupMenu(*PopupMenuInvoices, *ListViewInvoices, position);
+    });
     connect(ToolButtonInvoiceSearch, &QToolButton::clicked, this, &InvoicesPage::ToolButtonInvoiceSearchClick);
     connect(ToolButtonInvoiceClear, &QToolButton::clicked, this, &InvoicesPage::ToolButtonInvoiceClearClick);
     connect(ToolButtonInvoiceUpdate, &QToolButton::clicked, this, &InvoicesPage::ToolButtonInvoiceUpdateClick);
@@ -495,6 +515,22 @@ void InvoicesPage::InvoiceCurrentUpdateToList(const QString &number)
     model->setText(row, InvoicesComments, MemoInvoiceComments->toPlainText());
     if (ListViewInvoices->selectedRow() != row)
         ListViewInvoices->selectRow(row);
+}
+
+void InvoicesPage::setInvoiceEmailing(std::function<void(qint32)> email)
+{
+    m_invoiceEmailing = std::move(email);
+}
+
+void InvoicesPage::ToolButtonInvoiceEmailClick()
+{
+    const int row = ListViewInvoices->selectedRow();
+    if (row < 0) {
+        MessageBox::show(this, PleaseSelectAnInvoice, MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    if (m_invoiceEmailing)
+        m_invoiceEmailing(IntegerOf(ListViewInvoices->text(row, InvoicesNumber)));
 }
 
 void InvoicesPage::ToolButtonInvoicePrintClick()

@@ -15,6 +15,8 @@ class QDateEdit;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -41,6 +43,11 @@ public:
     void setCustomerLookUp(std::function<bool(const QString &customerIdText)> lookUp);
     void setOrderLookUp(std::function<bool(qint32 orderId)> lookUp);
     void setStornoPrinting(std::function<void(qint32 cancelledNumber)> print);
+    // "E-mail Invoice...": writes the invoice as a PDF file and opens the
+    // desktop's mail composer with it; issues nothing.
+    void setInvoiceEmailing(std::function<void(qint32 number)> email);
+
+    ListerView *exportableList() const override { return ListViewInvoices; }
 
     // The filter choice remembered in the settings file.
     int filterBy() const;
@@ -58,6 +65,9 @@ public:
     QPushButton *ButtonInvoicesFilterDisplay = nullptr;
 
     ListerView *ListViewInvoices = nullptr;
+    QMenu *PopupMenuInvoices = nullptr;
+    QAction *MenuItemInvoicesEmail = nullptr;
+    QAction *MenuItemInvoicesExportList = nullptr;
 
     // Invoice fields.
     QLineEdit *EditInvoiceID = nullptr;
@@ -73,6 +83,7 @@ public:
     QLineEdit *EditInvoiceStornoInvoiceNo = nullptr;
     QPlainTextEdit *MemoInvoiceComments = nullptr;
     QToolButton *ToolButtonInvoicePrint = nullptr;
+    QToolButton *ToolButtonInvoiceEmail = nullptr;
     QToolButton *ToolButtonInvoiceSearch = nullptr;
     QToolButton *ToolButtonInvoiceClear = nullptr;
     QToolButton *ToolButtonInvoiceUpdate = nullptr;
@@ -89,6 +100,7 @@ public:
     void ToolButtonInvoiceClearClick();
     void ToolButtonInvoiceUpdateClick();
     void ToolButtonInvoicePrintClick();
+    void ToolButtonInvoiceEmailClick();
     void ClearInvoiceData();
     // Shows the new comments in the row of invoice `number` and selects it.
     void InvoiceCurrentUpdateToList(const QString &number);
@@ -110,5 +122,6 @@ private:
     std::function<bool(const QString &)> m_customerLookUp;
     std::function<bool(qint32)> m_orderLookUp;
     std::function<void(qint32)> m_stornoPrinting;
+    std::function<void(qint32)> m_invoiceEmailing;
     QString PreviousCurrentInvoiceID;
 };

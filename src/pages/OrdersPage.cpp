@@ -9,6 +9,7 @@
 #include "money/NumberFormat.h"
 #include "shell/DialogError.h"
 #include "shell/DialogSuccess.h"
+#include "shell/ListExport.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/PendingEdits.h"
@@ -85,6 +86,12 @@ void OrdersPage::watchOrderAndLineEdits()
     watchEdits(*m_orderEdits);
 }
 
+ListerView *OrdersPage::exportableList() const
+{
+    // The window's focus widget stays while its menu bar or a popup is open.
+    return window()->focusWidget() == ListViewOrderDetails ? ListViewOrderDetails : ListViewOrders;
+}
+
 void OrdersPage::connectControls()
 {
     connect(ComboBoxOrdersFilterBy, &QComboBox::currentIndexChanged, this, &OrdersPage::ComboBoxOrdersFilterByChange);
@@ -96,7 +103,7 @@ void OrdersPage::connectControls()
             &OrdersPage::ListViewOrdersSelectionChanged);
     connect(ListViewOrders, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         updateMenus();
-        PopupMenuOrders->popup(ListViewOrders->viewport()->mapToGlobal(position));
+        ShowListPopupMenu(*PopupMenuOrders, *ListViewOrders, position);
     });
     ListViewOrders->setDeleteCommand([this] { DeleteOrderClick(); });
     connect(DeleteOrder, &QAction::triggered, this, &OrdersPage::DeleteOrderClick);
@@ -122,7 +129,7 @@ void OrdersPage::connectControls()
             &OrdersPage::ListViewOrderDetailsSelectionChanged);
     connect(ListViewOrderDetails, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         updateMenus();
-        PopupMenuOrderDetails->popup(ListViewOrderDetails->viewport()->mapToGlobal(position));
+        ShowListPopupMenu(*PopupMenuOrderDetails, *ListViewOrderDetails, position);
     });
     ListViewOrderDetails->setDeleteCommand([this] { MenuItemOrdersDetailsDeleteClick(); });
     connect(MenuItemOrdersDetailsDelete, &QAction::triggered, this, &OrdersPage::MenuItemOrdersDetailsDeleteClick);

@@ -51,6 +51,9 @@ public:
     explicit OrdersPage(const PageContext &context, QWidget *parent = nullptr);
     ~OrdersPage() override;
 
+    // The order lines while their list has the focus, else the orders.
+    ListerView *exportableList() const override;
+
     // The order selected in the order list, if any.
     std::optional<qint32> selectedOrderId() const;
 
@@ -126,6 +129,7 @@ public:
     ListerView *ListViewOrders = nullptr;
     QMenu *PopupMenuOrders = nullptr;
     QAction *DeleteOrder = nullptr;
+    QAction *MenuItemOrdersExportList = nullptr;
 
     // Order panel.
     QLineEdit *EditCustomerOrderID = nullptr;
@@ -157,6 +161,7 @@ public:
     ListerView *ListViewOrderDetails = nullptr;
     QMenu *PopupMenuOrderDetails = nullptr;
     QAction *MenuItemOrdersDetailsDelete = nullptr;
+    QAction *MenuItemOrderDetailsExportList = nullptr;
     QLineEdit *EditOrderDetailsTotalPrice = nullptr;
     QLineEdit *EditOrderDetailsTotalPricewVAT = nullptr;
 

@@ -4,6 +4,7 @@
 
 #include "money/NumberFormat.h"
 #include "money/OrderLinePricing.h"
+#include "shell/ListExport.h"
 #include "shell/ListerView.h"
 #include "shell/Named.h"
 #include "shell/PageControls.h"
@@ -109,6 +110,7 @@ void OrdersPage::createControls()
     ListViewOrders->setAccessibleName(u"Orders"_s);
     ListViewOrders->setContextMenuPolicy(Qt::CustomContextMenu);
     SetListerColumnOrder(ListViewOrders);
+    ListViewOrders->setDateTimeColumns({OrdersOrderDate, OrdersDueDate, OrdersPaymentDate});
     SetListerHeaderFont(ListViewOrders, u"Tahoma"_s, 8);
     ordersRow->addWidget(ListViewOrders, 1);
     ordersRow->addWidget(createOrderPanel());
@@ -119,6 +121,7 @@ void OrdersPage::createControls()
     DeleteOrder = PopupMenuOrders->addAction(u"Delete Order..."_s);
     DeleteOrder->setObjectName(u"DeleteOrder"_s);
     DeleteOrder->setEnabled(false);
+    MenuItemOrdersExportList = AddExportListEntry(*PopupMenuOrders, *ListViewOrders);
 
     SplitterCustomersOrders = named(new QSplitter(Qt::Vertical, this), u"SplitterCustomersOrders"_s);
     SplitterCustomersOrders->setChildrenCollapsible(false);
@@ -282,6 +285,7 @@ QWidget *OrdersPage::createLinesHalf()
     MenuItemOrdersDetailsDelete = PopupMenuOrderDetails->addAction(u"Delete Order Item..."_s);
     MenuItemOrdersDetailsDelete->setObjectName(u"MenuItemOrdersDetailsDelete"_s);
     MenuItemOrdersDetailsDelete->setEnabled(false);
+    MenuItemOrderDetailsExportList = AddExportListEntry(*PopupMenuOrderDetails, *ListViewOrderDetails);
 
     auto *totals = named(new QGroupBox(u" Order Details Info: "_s, lower), u"GroupBoxOrderDetailsInfo"_s);
     EditOrderDetailsTotalPrice = makeTotalBox(totals, u"EditOrderDetailsTotalPrice"_s);

@@ -36,6 +36,10 @@ public:
     void setColumnCaptions(const QStringList &captions);
     QStringList columnCaptions() const { return m_captions; }
     ListerColumnKind columnKind(int column) const;
+    // Columns whose cells are date-times in the user's short date and long
+    // time format (they sort as text); exports write them as values.
+    void setDateTimeColumns(const QList<int> &columns) { m_dateTimeColumns = columns; }
+    bool columnHoldsDateTimes(int column) const { return m_dateTimeColumns.contains(column); }
 
     // Sorting. A sortable list answers header clicks with columnClick().
     void setSortable(bool sortable);
@@ -78,6 +82,7 @@ private:
     QString m_placeholderText;
     QStringList m_captions;
     QList<ListerColumnKind> m_kinds;
+    QList<int> m_dateTimeColumns;
     ListerSortState m_sortState;
     bool m_sortable = false;
 };

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class ListerView;
 class PendingEdits;
 class ProgramSettings;
 
@@ -50,6 +51,10 @@ public:
     // The program is ending: the page stops what runs in the background
     // (threads) before the main window unloads the libraries they use.
     virtual void shutDown() {}
+    // The list that "Export List..." of the File menu exports while the page
+    // is in front: the page's list that has the focus, else its main list;
+    // none on a page without a list.
+    virtual ListerView *exportableList() const { return nullptr; }
 
     // Whether some boxes of the page hold changes that were not stored.
     bool hasPendingEdits() const;

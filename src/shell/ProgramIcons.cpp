@@ -13,7 +13,7 @@ struct IconName {
     QStyle::StandardPixmap fallback;
 };
 
-constexpr std::array<IconName, 23> iconNames = {{
+constexpr std::array<IconName, 24> iconNames = {{
     {"03USER", "system-users", QStyle::SP_DirHomeIcon},
     {"05REGISTER", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
     {"07THUMB", "image-x-generic", QStyle::SP_FileDialogContentsView},
@@ -37,6 +37,7 @@ constexpr std::array<IconName, 23> iconNames = {{
     {"18THUMBNAILS", "image-x-generic", QStyle::SP_FileDialogContentsView},
     {"10ARROWUP", "go-up", QStyle::SP_ArrowUp},
     {"11ARROWDOWN", "go-down", QStyle::SP_ArrowDown},
+    {"29MAIL", "mail-send", QStyle::SP_FileLinkIcon},
 }};
 
 const IconName *findIcon(const QString &resourceName)

@@ -139,9 +139,11 @@ void MainWindowTest::captionMenusAndToolbar()
     QCOMPARE(menus.at(0)->text(), QStringLiteral("&File"));
     QCOMPARE(menus.at(1)->text(), QStringLiteral("&Options"));
     QCOMPARE(menus.at(2)->text(), QStringLiteral("&Help"));
-    QCOMPARE(actionTexts(menus.at(0)->menu()), QStringList{QStringLiteral("E&xit")});
+    QCOMPARE(actionTexts(menus.at(0)->menu()),
+             (QStringList{QStringLiteral("&Export List..."), QStringLiteral("-"), QStringLiteral("E&xit")}));
     QCOMPARE(actionTexts(menus.at(1)->menu()),
              (QStringList{QStringLiteral("&Settings..."), QStringLiteral("-"), QStringLiteral("&Create New Database..."),
+                          QStringLiteral("&Back Up Database..."), QStringLiteral("&Restore Database..."),
                           QStringLiteral("-"), QStringLiteral("Edit &Item Types..."),
                           QStringLiteral("Edit &Expenditure Item Types...")}));
     QCOMPARE(actionTexts(menus.at(2)->menu()),

@@ -539,6 +539,12 @@ void TestProgramCopies::twoCopiesOrdersAndInvoices()
 
     QProcess ordersCopy;
     QProcess invoicesCopy;
+    // Their output goes to files: a pipe that nobody reads while the test
+    // waits for the other copy would stop a copy when it is full.
+    const QTemporaryDir outputs;
+    QVERIFY(outputs.isValid());
+    ordersCopy.setStandardOutputFile(outputs.filePath(u"orders.txt"_s));
+    invoicesCopy.setStandardOutputFile(outputs.filePath(u"invoices.txt"_s));
     const QString seconds = QString::number(CopiesRunSeconds);
     ordersCopy.start(worker(), {u"orders"_s, name, u"copy"_s, seconds});
     invoicesCopy.start(worker(), {u"invoices"_s, name, seconds, u"1"_s, QString::number(invoicedOrders),
@@ -549,9 +555,14 @@ void TestProgramCopies::twoCopiesOrdersAndInvoices()
         QVERIFY2(copy->exitCode() == 0 && copy->exitStatus() == QProcess::NormalExit, errors.constData());
         QCOMPARE(errors, QByteArray());
     }
-    const QStringList orderLines = QString::fromUtf8(ordersCopy.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    const QStringList invoiceLines =
-        QString::fromUtf8(invoicesCopy.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const auto outputLines = [&outputs](const QString &fileName) {
+        QFile output(outputs.filePath(fileName));
+        return output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                                : QStringList();
+    };
+    const QStringList orderLines = outputLines(u"orders.txt"_s);
+    const QStringList invoiceLines = outputLines(u"invoices.txt"_s);
+    QVERIFY(!orderLines.isEmpty() && !invoiceLines.isEmpty());
     QCOMPARE(orderLines.last(), u"done"_s);
     QCOMPARE(invoiceLines.last(), u"done"_s);
 

@@ -12,6 +12,7 @@
 #include "db/ui/ExpenditureEditItemTypes.h"
 #include "db/ui/ItemDialogs.h"
 #include "db/ui/MultipleCustomerMatch.h"
+#include "db/ui/RestoreDatabase.h"
 #include "reports/ui/OutputOptions.h"
 #include "shell/AboutBox.h"
 #include "shell/DialogStartupError.h"
@@ -90,6 +91,12 @@ private:
                            }});
         }
         makers.append({u"create database"_s, [](EveryWindow &w) { return w.dialog<TFormCreateDatabase>(w.m_settings); }});
+        makers.append({u"restore database"_s, [](EveryWindow &w) {
+                           const ServerBackup::Header header{u"1.0.0"_s, u"Embedded server"_s, u"KalvoraDatabase"_s,
+                                                             u"2026-12-13T19:45:07"_s};
+                           return w.dialog<TFormRestoreDatabase>(
+                               u"/home/studio/Kalvora Data/Backups/KalvoraDatabase 2026-12-13.kvbackup"_s, header);
+                       }});
         makers.append({u"item types"_s, [](EveryWindow &w) { return w.dialog<TFormEditItemTypes>(w.m_settings); }});
         makers.append({u"expenditure item types"_s,
                        [](EveryWindow &w) { return w.dialog<TFormExpenditureEditItemTypes>(w.m_settings); }});

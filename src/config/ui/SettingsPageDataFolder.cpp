@@ -2,13 +2,17 @@
 #include "SettingsPages.h"
 
 #include "config/ProgramSettings.h"
+#include "config/SettingsFile.h"
 #include "shell/FileDialogs.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,11 +36,42 @@ SettingsPageDataFolder::SettingsPageDataFolder(ProgramSettings &settings, QWidge
         "the database file is stored. It's advised to keep the content files and the database file in the same "
         "folder."_s,
         this));
+    layout->addSpacing(8);
+    layout->addWidget(automaticBackupsBox());
     layout->addStretch(1);
 
     connect(EditDataFolder, &QLineEdit::textChanged, this,
             [this](const QString &text) { this->settings().setDataFolder(text); });
+    connect(CheckBoxAutomaticBackups, &QCheckBox::toggled, this, [this](bool on) {
+        this->settings().setAutomaticBackups(on);
+        SpinEditBackupsToKeep->setEnabled(on);
+    });
+    connect(SpinEditBackupsToKeep, &QSpinBox::valueChanged, this,
+            [this](int count) { this->settings().setBackupsToKeep(count); });
     connect(Button1, &QPushButton::clicked, this, &SettingsPageDataFolder::Button1Click);
+}
+
+// The backup at the first start of each day into the Backups folder.
+QGroupBox *SettingsPageDataFolder::automaticBackupsBox()
+{
+    GroupBoxAutomaticBackups = new QGroupBox(u" Automatic Backups: "_s, this);
+    GroupBoxAutomaticBackups->setObjectName(u"GroupBoxAutomaticBackups"_s);
+    CheckBoxAutomaticBackups = new QCheckBox(
+        u"Back up the database at the first start of each day into the data folder's \"Backups\" folder"_s,
+        GroupBoxAutomaticBackups);
+    CheckBoxAutomaticBackups->setObjectName(u"CheckBoxAutomaticBackups"_s);
+    SpinEditBackupsToKeep = spinEdit(u"SpinEditBackupsToKeep"_s, GroupBoxAutomaticBackups, BackupsToKeepRange.minimum,
+                                     BackupsToKeepRange.maximum, 1);
+    SpinEditBackupsToKeep->setToolTip(u"The older automatic backups are deleted."_s);
+    LabelBackupsToKeep = caption(u"Backups to keep:"_s, SpinEditBackupsToKeep, GroupBoxAutomaticBackups);
+    auto *box = new QVBoxLayout(GroupBoxAutomaticBackups);
+    box->addWidget(CheckBoxAutomaticBackups);
+    auto *keep = new QHBoxLayout;
+    keep->addWidget(LabelBackupsToKeep);
+    keep->addWidget(SpinEditBackupsToKeep);
+    keep->addStretch(1);
+    box->addLayout(keep);
+    return GroupBoxAutomaticBackups;
 }
 
 void SettingsPageDataFolder::showSettings()
@@ -44,6 +79,11 @@ void SettingsPageDataFolder::showSettings()
     const QSignalBlocker blocker(EditDataFolder);
     EditDataFolder->setText(settings().dataFolder());
     EditDataFolder->setCursorPosition(0);
+    const QSignalBlocker backupsBlocker(CheckBoxAutomaticBackups);
+    const QSignalBlocker keepBlocker(SpinEditBackupsToKeep);
+    CheckBoxAutomaticBackups->setChecked(settings().automaticBackups());
+    SpinEditBackupsToKeep->setValue(settings().backupsToKeep());
+    SpinEditBackupsToKeep->setEnabled(settings().automaticBackups());
 }
 
 void SettingsPageDataFolder::Button1Click()

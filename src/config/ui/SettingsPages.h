@@ -10,6 +10,7 @@ class LinkLabel;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,6 +61,14 @@ public:
 
     QLineEdit *EditDataFolder = nullptr;
     QPushButton *Button1 = nullptr;
+    QGroupBox *GroupBoxAutomaticBackups = nullptr;
+private:
+    QGroupBox *automaticBackupsBox();
+
+public:
+    QCheckBox *CheckBoxAutomaticBackups = nullptr;
+    QLabel *LabelBackupsToKeep = nullptr;
+    QSpinBox *SpinEditBackupsToKeep = nullptr;
 };
 
 // "Photo Studio Details": the studio's own details printed on orders.

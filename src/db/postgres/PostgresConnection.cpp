@@ -1053,3 +1053,76 @@ qint64 PostgresConnection::moveRealNumberedTables(const TableDefinition &model)
     }
     return moved;
 }
+
+namespace {
+
+// The column of the table's schema that is its identity, or none.
+const TableColumn *identityOf(const TableSchema &schema)
+{
+    for (const TableColumn &column : schema.columns) {
+        if (column.type.identity)
+            return &column;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+qint64 PostgresConnection::identityLastValue(const QString &table)
+{
+    const TableSchema schema = realSchemaOf(table);
+    const TableColumn *identity = identityOf(schema);
+    if (!identity)
+        return -1;
+    const auto describe = [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); };
+    const Result sequence = runWithTexts(u"SELECT pg_get_serial_sequence($1, $2)"_s,
+                                         {PostgresStatements::name(table), identity->name.toLower()}, describe);
+    const QString name = QString::fromUtf8(PQgetvalue(sequence.get(), 0, 0));
+    const Result value = runWithTexts(u"SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM "_s + name, {},
+                                      describe);
+    return QByteArray(PQgetvalue(value.get(), 0, 0)).toLongLong();
+}
+
+void PostgresConnection::setIdentityLastValue(const QString &table, qint64 lastValue)
+{
+    const TableColumn *identity = identityOf(realSchemaOf(table));
+    if (!identity || lastValue <= 0)
+        return;
+    runWithTexts(u"SELECT setval(pg_get_serial_sequence($1, $2), $3::bigint, true)"_s,
+                 {PostgresStatements::name(table), identity->name.toLower(), QString::number(lastValue)},
+                 [&] { return failedStatement({u"UPDATE"_s, table, m_databaseName, {}}, {table}, {}); });
+}
+
+void PostgresConnection::insertStoredRows(const QString &table, const QStringList &columns,
+                                          const QList<QList<QVariant>> &rows)
+{
+    const TableSchema schema = realSchemaOf(table);
+    if (!schema.exists())
+        throw DatabaseError(NumberedTables::missingTableMessage(table));
+    QList<ColumnType> types;
+    QStringList names;
+    QStringList placeholders;
+    for (const QString &column : columns) {
+        const TableColumn *found = schema.column(column);
+        if (!found)
+            throw DatabaseError(u"Invalid column name '"_s + column + u"'."_s);
+        types.append(found->type);
+        names.append(PostgresStatements::name(column));
+        placeholders.append(u'$' + QString::number(placeholders.size() + 1));
+    }
+    const QString sql = u"INSERT INTO "_s + PostgresStatements::name(table) + u" ("_s + names.join(u", "_s)
+        + u") OVERRIDING SYSTEM VALUE VALUES ("_s + placeholders.join(u", "_s) + u')';
+    const auto describe = [&] { return failedStatement({u"INSERT"_s, table, m_databaseName, {}}, {table}, {}); };
+    for (const QList<QVariant> &row : rows) {
+        std::vector<QByteArray> texts;
+        std::vector<unsigned> oids;
+        std::vector<int> formats;
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const PostgresValues::Value sent = PostgresValues::parameterValue(row.value(c), types[c]);
+            texts.push_back(sent.null ? QByteArray() : sent.bytes);
+            oids.push_back(sent.null ? 0 : sent.oid);
+            formats.push_back(sent.null ? -1 : (sent.binary ? 1 : 0));
+        }
+        run(sql, texts, oids, formats, describe);
+    }
+}

@@ -45,6 +45,17 @@ public:
     QString currentDatabase() const override { return m_databaseName; }
     int transactionCount() const override { return m_transactionCount; }
 
+    // For backups and restores, in the database the connection uses now (in
+    // its open transaction, if any):
+    // The last value the table's identity gave (0 before the first), or -1
+    // when the table has no identity.
+    qint64 identityLastValue(const QString &table);
+    // Makes the table's identity go on after `lastValue`.
+    void setIdentityLastValue(const QString &table, qint64 lastValue);
+    // Writes rows of stored values (see ColumnType) into the named columns
+    // as they stand, identity values included.
+    void insertStoredRows(const QString &table, const QStringList &columns, const QList<QList<QVariant>> &rows);
+
 private:
     struct ResultDeleter {
         void operator()(pg_result *result) const;

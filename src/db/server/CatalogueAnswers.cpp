@@ -47,6 +47,15 @@ bool CatalogueAnswers::checkFiles()
     return file.exists;
 }
 
+void CatalogueAnswers::noteOwnChanges(qint64 changesMade)
+{
+    if (changesMade == m_ownChanges)
+        return;
+    m_ownChanges = changesMade;
+    m_databases.clear();
+    m_noCreations = false;
+}
+
 bool CatalogueAnswers::steady() const
 {
     const qint64 settled = nowNs() - SettleNs;

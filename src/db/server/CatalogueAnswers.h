@@ -25,6 +25,10 @@ public:
     // Whether the catalogue file is there; notes its state. Answers kept
     // from another state are forgotten.
     bool checkFiles();
+    // Forgets the answers when this program copy's handle of the catalogue
+    // changed rows since they were given (its files are looked at only once
+    // in a batch).
+    void noteOwnChanges(qint64 changesMade);
 
     // A database's stored name and file, when kept.
     std::optional<std::pair<QString, QString>> database(const QString &name) const;
@@ -54,6 +58,7 @@ private:
     FileState m_file;
     FileState m_log;
     bool m_steady = false;
+    qint64 m_ownChanges = -1;
     bool m_noCreations = false;
     QHash<QString, std::pair<QString, QString>> m_databases; // by the name asked for
 };

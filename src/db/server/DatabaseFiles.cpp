@@ -363,6 +363,13 @@ void PrepareCatalogue(SqliteDatabase &catalogue)
 void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,
                         DatabaseFileSpecification file)
 {
+    CreateDatabaseFileWithContent(server, instance, name, std::move(file), {}, false);
+}
+
+void CreateDatabaseFileWithContent(EmbeddedServer &server, const QString &instance, const QString &name,
+                                   DatabaseFileSpecification file, const DatabaseFileContent &content,
+                                   bool replaceExisting)
+{
     SqliteDatabase &catalogue = server.catalogue(instance);
     if (file.fileName.isEmpty())
         file.fileName = defaultFileName(instance, name);
@@ -372,10 +379,9 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
         CatalogueTransaction transaction(catalogue);
         clearAbandonedCreations(catalogue);
         clearUnfilledDatabases(server, catalogue);
-        if (!query(catalogue, u"SELECT 1 FROM Databases WHERE Name = ?1 UNION ALL "
-                              "SELECT 1 FROM Creations WHERE Name = ?1"_s,
-                   {name})
-                 .isEmpty())
+        const bool exists = !query(catalogue, u"SELECT 1 FROM Databases WHERE Name = ?1"_s, {name}).isEmpty();
+        if ((exists && !replaceExisting)
+            || !query(catalogue, u"SELECT 1 FROM Creations WHERE Name = ?1"_s, {name}).isEmpty())
             throwAlreadyExists(name);
         checkNewFile(file.fileName);
         file.fileName = QFileInfo(file.fileName).absoluteFilePath();
@@ -384,17 +390,29 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
               {name, file.fileName, temporary, qint64(getpid()), token});
         transaction.commit();
     }
+    QString replacedFile;
     try {
         try {
             buildFile(temporary, token);
+            if (content)
+                content(temporary, token);
         } catch (const DatabaseError &error) {
             throw DatabaseError(u"Cannot create file '"_s + file.fileName + u"': "_s + error.message()
                                 + createFailedSuffix());
         }
         moveIntoPlace(temporary, file.fileName);
         CatalogueTransaction transaction(catalogue);
-        query(catalogue, u"INSERT INTO Databases (Name, FileName, LogicalName, SizeMB) VALUES (?1, ?2, ?3, ?4)"_s,
-              {name, file.fileName, file.logicalName, file.sizeMB});
+        const QList<Row> existing = query(catalogue, u"SELECT FileName FROM Databases WHERE Name = ?1"_s, {name});
+        if (existing.isEmpty()) {
+            query(catalogue, u"INSERT INTO Databases (Name, FileName, LogicalName, SizeMB) VALUES (?1, ?2, ?3, ?4)"_s,
+                  {name, file.fileName, file.logicalName, file.sizeMB});
+        } else if (replaceExisting) {
+            replacedFile = existing.first().first().toString();
+            query(catalogue, u"UPDATE Databases SET FileName = ?2, LogicalName = ?3, SizeMB = ?4 WHERE Name = ?1"_s,
+                  {name, file.fileName, file.logicalName, file.sizeMB});
+        } else {
+            throwAlreadyExists(name);
+        }
         query(catalogue, u"DELETE FROM Creations WHERE Name = ?1"_s, {name});
         query(catalogue, u"INSERT OR REPLACE INTO NewDatabases (Name, FileName, Process, Started, Token) "
                          "VALUES (?1, ?2, ?3, ?4, ?5)"_s,
@@ -411,6 +429,19 @@ void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const Q
         }
         throw;
     }
+    if (!replacedFile.isEmpty() && replacedFile != file.fileName) {
+        server.closeFile(replacedFile);
+        removeWithCompanions(replacedFile);
+    }
+}
+
+std::pair<QString, QString> FindDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name)
+{
+    const QList<Row> found
+        = query(server.catalogue(instance), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s, {name});
+    if (found.isEmpty())
+        return {};
+    return {found.first()[0].toString(), found.first()[1].toString()};
 }
 
 void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,

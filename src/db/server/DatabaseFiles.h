@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 class EmbeddedServer;
 class SqliteDatabase;
 
@@ -32,6 +35,25 @@ struct DatabaseFileSpecification {
 // Throws DatabaseError in SQL Server's words.
 void CreateDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,
                         DatabaseFileSpecification file);
+
+// What a database made from other content (a restored backup) is filled
+// with while its file still has its temporary name. It is given the file
+// and the creation's token, which the file must carry as its user version
+// when the call returns.
+using DatabaseFileContent = std::function<void(const QString &temporaryFile, qint32 token)>;
+
+// The same, the file filled by `content` before it gets its name. With
+// `replaceExisting`, a database of the name that exists already is
+// replaced: its catalogue entry names the new file in the same catalogue
+// transaction that would otherwise add the entry, and its old file is
+// removed afterwards. Until then it stays as it was.
+void CreateDatabaseFileWithContent(EmbeddedServer &server, const QString &instance, const QString &name,
+                                   DatabaseFileSpecification file, const DatabaseFileContent &content,
+                                   bool replaceExisting);
+
+// The stored name and the file of a database of the instance; empty
+// strings when the catalogue holds no such name.
+std::pair<QString, QString> FindDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name);
 
 // Removes a database of the instance: its catalogue entry, and its file with
 // the -wal and -shm companions (the pooled handles are closed first). The

@@ -95,7 +95,10 @@ CatalogueAnswers &EmbeddedServer::catalogueAnswers(const QString &instance)
 {
     const QString &path = cataloguePath(instance);
     catalogueFileThere(path);
-    return m_catalogueAnswers[path];
+    CatalogueAnswers &answers = m_catalogueAnswers[path];
+    if (const auto file = m_files.constFind(path); file != m_files.constEnd() && file->shared)
+        answers.noteOwnChanges(file->shared->changesMade());
+    return answers;
 }
 
 SqliteDatabase *EmbeddedServer::catalogueIfOpen(const QString &instance)

@@ -125,6 +125,11 @@ bool SqliteDatabase::inTransaction() const
     return sqlite3_get_autocommit(m_handle) == 0;
 }
 
+qint64 SqliteDatabase::changesMade() const
+{
+    return sqlite3_total_changes64(m_handle);
+}
+
 bool SqliteDatabase::holdsWriteLock() const
 {
     return sqlite3_txn_state(m_handle, nullptr) == SQLITE_TXN_WRITE;

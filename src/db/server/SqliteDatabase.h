@@ -50,6 +50,8 @@ public:
     bool lastLockWasLocal() const { return m_lastLockWasLocal; }
     // Whether an SQLite transaction is open on the handle.
     bool inTransaction() const;
+    // The rows this handle has changed since it was opened.
+    qint64 changesMade() const;
     // Whether the handle holds the file's write lock.
     bool holdsWriteLock() const;
 

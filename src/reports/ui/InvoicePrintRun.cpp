@@ -1,11 +1,14 @@
 #include "InvoicePrintRun.h"
 
+#include "InvoiceEmailing.h"
+
 #include "clock/WallClock.h"
 #include "config/ProgramSettings.h"
 #include "db/CustomersStore.h"
 #include "db/InvoicesStore.h"
 #include "db/OrdersStore.h"
 #include "money/MoneyErrors.h"
+#include "reports/InvoiceEmail.h"
 #include "reports/InvoicePrintout.h"
 #include "shell/DialogError.h"
 #include "shell/MessageBox.h"
@@ -129,7 +132,55 @@ InvoicePrintOutcome InvoicePrintRun::run(QWidget *parent, qint32 orderId, std::o
         outcome.status == ReportOutputResult::Status::Printed || outcome.status == ReportOutputResult::Status::Saved;
     if (outcome.issuedNumber && !delivered)
         tellNotDelivered(parent, outcome, orderId, cancelledNumber.has_value());
+    if (delivered && printout)
+        offerEmail(parent, *printout);
     return outcome;
+}
+
+void InvoicePrintRun::offerEmail(QWidget *parent, const OrderPrintout &printout) const
+{
+    const auto &customer = printout.data().customer;
+    const QStringList addresses = customer ? InvoiceEmailAddresses(customer->Email) : QStringList();
+    if (addresses.isEmpty())
+        return;
+    if (MessageBox::confirm(parent, InvoiceDocumentTitle(printout) + u" was printed. E-mail it to "_s
+                                        + addresses.join(u", "_s) + u" as well?"_s))
+        SendInvoiceByEmail(parent, printout);
+}
+
+void InvoicePrintRun::emailInvoice(QWidget *parent, qint32 number)
+{
+    std::optional<InvoiceRecord> invoice;
+    GatheredInvoicePrintout gathered;
+    try {
+        invoice = m_invoices->DatabaseGetInvoice(number);
+        if (!invoice) {
+            MessageBox::error(parent, u"Invoice number "_s + m_settings.studioDetails().InvoiceNumberPrefix
+                                          + QString::number(number) + u" does not exist."_s);
+            return;
+        }
+        gathered = GatherInvoicePrintout(invoice->OrderID, *m_orders, *m_customers, m_catalogue, m_settings);
+    } catch (const DatabaseError &error) {
+        ShowErrorDialog(error.message(), true);
+        return;
+    }
+    if (!gathered.refusal.isEmpty()) {
+        MessageBox::error(parent, gathered.refusal + u"\nNo e-mail was written."_s);
+        return;
+    }
+    if (!gathered.logoWarning.isEmpty()
+        && !MessageBox::confirm(parent, gathered.logoWarning + u" Send the invoice without the logo?"_s))
+        return;
+    gathered.data->productHomePage = ProductHomePage();
+    const bool storno = invoice->Type == StornoInvoiceType;
+    try {
+        const OrderPrintout printout(InvoicePrintoutData(*gathered.data, number, invoice->Date,
+                                                         storno ? std::optional(invoice->StornoInvoiceNo)
+                                                                : std::nullopt));
+        SendInvoiceByEmail(parent, printout);
+    } catch (const MoneyError &error) {
+        MessageBox::error(parent, error.message());
+    }
 }
 
 void InvoicePrintRun::tellNotDelivered(QWidget *parent, const InvoicePrintOutcome &outcome, qint32 orderId,

@@ -9,6 +9,7 @@ class CustomersStore;
 class DatabaseHolder;
 class InvoicesStore;
 class ItemTypeCatalogue;
+class OrderPrintout;
 class OrdersStore;
 class ProgramSettings;
 class QWidget;
@@ -48,8 +49,17 @@ public:
     InvoicePrintOutcome printNormalInvoice(QWidget *parent, qint32 orderId);
     InvoicePrintOutcome printStornoInvoice(QWidget *parent, qint32 cancelledNumber);
 
+    // "E-mail Invoice...": the invoice of that number as its printout's
+    // original in a PDF file, in the desktop's mail composer, addressed to
+    // the order's customer. Issues nothing; a cancellation says what it
+    // cancels, as printed.
+    void emailInvoice(QWidget *parent, qint32 number);
+
 private:
     InvoicePrintOutcome run(QWidget *parent, qint32 orderId, std::optional<qint32> cancelledNumber);
+    // After an invoice reached the printer or its file, when the customer
+    // has an e-mail address: asks whether to e-mail it too.
+    void offerEmail(QWidget *parent, const OrderPrintout &printout) const;
     void tellNotDelivered(QWidget *parent, const InvoicePrintOutcome &outcome, qint32 orderId, bool storno) const;
 
     const ProgramSettings &m_settings;

@@ -10,6 +10,7 @@
 #include "reports/ReportingPrintout.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogError.h"
+#include "shell/ListExport.h"
 #include "shell/ListerView.h"
 #include "shell/MessageBox.h"
 #include "shell/Named.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -83,6 +85,12 @@ void ReportingPage::buildControls()
     // The amounts stay beside their headings instead of at the far right.
     ListViewReporting->header()->setStretchLastSection(false);
     ListViewReporting->setAccessibleName(u"Report"_s);
+    ListViewReporting->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenuReporting = named(new QMenu(ListViewReporting), u"PopupMenuReporting"_s);
+    MenuItemReportingExportList = AddExportListEntry(*PopupMenuReporting, *ListViewReporting);
+    connect(ListViewReporting, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        ShowListPopupMenu(*PopupMenuReporting, *ListViewReporting, position);
+    });
 
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,7 +9,9 @@
 
 class DatabaseHolder;
 class ListerView;
+class QAction;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QDateEdit;
 class QPushButton;
@@ -30,6 +32,10 @@ public:
     void setCatalogueSource(CatalogueSource source);
 
     ListerView *ListViewReporting = nullptr;
+    QMenu *PopupMenuReporting = nullptr;
+    QAction *MenuItemReportingExportList = nullptr;
+
+    ListerView *exportableList() const override { return ListViewReporting; }
     QRadioButton *RadioButtonReportingOrderedItems = nullptr;
     QRadioButton *RadioButtonReportingExpenditureItems = nullptr;
     QPushButton *ButtonGenerateReport = nullptr;
