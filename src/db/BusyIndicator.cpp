@@ -1,5 +1,6 @@
 #include "BusyIndicator.h"
 
+#include "db/postgres/PostgresWait.h"
 #include "db/server/WriteTurns.h"
 
 namespace {
@@ -16,6 +17,7 @@ void DatabaseBusyIndicator::install(Hooks hooks)
 {
     installedHooks() = std::move(hooks);
     LockWait::setWaitingHook(installedHooks().waiting);
+    PostgresWait::setWhileWaiting(installedHooks().waiting);
 }
 
 const DatabaseBusyIndicator::Hooks &DatabaseBusyIndicator::hooks()

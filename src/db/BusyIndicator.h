@@ -11,7 +11,8 @@ public:
         std::function<void()> begin;
         std::function<void()> end;
         // Now and then while an operation waits for another program copy
-        // (at most every 50 ms): keeps the windows painted.
+        // or for a database server that is slow to answer (at most every
+        // 50 ms): keeps the windows painted.
         std::function<void()> waiting = {};
     };
     static void install(Hooks hooks);

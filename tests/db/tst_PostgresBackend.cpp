@@ -5,11 +5,13 @@
 #include "db/SchemaStatements.h"
 #include "db/postgres/PostgresConnection.h"
 #include "db/postgres/PostgresConnectionString.h"
+#include "db/postgres/PostgresWait.h"
 
 #include "PostgresTestServer.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
+#include <QProcess>
 #include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,9 +30,13 @@ private Q_SLOTS:
     void theDefaultStringKeepsTheEmbeddedServer();
     void testConnectionReports_data();
     void testConnectionReports();
+    void passwordsQuotedAsSqlServerReadsThem_data();
+    void passwordsQuotedAsSqlServerReadsThem();
     void operationFramesSharePooledConnections();
     void identitiesComeFromEachCopysOwnInsert();
     void aDroppedPooledConnectionIsReplaced();
+    void connectionLostWhileWaitingRunsOnlyReadsAgain_data();
+    void connectionLostWhileWaitingRunsOnlyReadsAgain();
     void unitsOfTwoCopiesDoNotMixTheirWork();
     void thousandsOfTablesAreReadOneFrameEach();
 
@@ -68,6 +74,12 @@ void TestPostgresBackend::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
     const auto created = m_server.runSql(u"CREATE ROLE studio LOGIN PASSWORD 's3cret;pass' CREATEDB"_s);
     QVERIFY2(created.ok, qPrintable(created.errorOutput));
+    // Passwords with what a connection string must quote: as SQL literals,
+    // an apostrophe doubled (the backslash is an ordinary character).
+    const auto quoting = m_server.runSql(u"CREATE ROLE front LOGIN PASSWORD 'a b\\c''d;e';\n"
+                                         "CREATE ROLE editor LOGIN PASSWORD 'say \"cheese\"; it''s';\n"
+                                         "CREATE ROLE owner LOGIN PASSWORD 'Anna''s';"_s);
+    QVERIFY2(quoting.ok, qPrintable(quoting.errorOutput));
 }
 
 ProgramSettings TestPostgresBackend::settingsFor(const QString &connectionString, const QString &database)
@@ -180,6 +192,43 @@ void TestPostgresBackend::testConnectionReports()
     QVERIFY(!result.message.contains(u"s3cret"_s));
 }
 
+void TestPostgresBackend::passwordsQuotedAsSqlServerReadsThem_data()
+{
+    QTest::addColumn<QString>("login"); // the connection string after Data Source
+    QTest::addColumn<QString>("message");
+    const QString malformed = u"Error connecting: Format of the initialization string is not valid: it must be "
+                              "key=value pairs separated by semicolons, each quote closed."_s;
+    const QString ok = u"Connection successful."_s;
+    // The password of front is: a b\c'd;e
+    QTest::newRow("in double quotes") << uR"(User ID=front;Password="a b\c'd;e")"_s << ok;
+    QTest::newRow("in apostrophes, one doubled") << uR"(User ID=front;Password='a b\c''d;e')"_s << ok;
+    QTest::newRow("quoted, blanks around") << uR"(User ID=front; Password = "a b\c'd;e" ;Initial Catalog=postgres)"_s
+                                           << ok;
+    QTest::newRow("unquoted, cut at the semicolon") << uR"(User ID=front;Password=a b\c'd;e)"_s << malformed;
+    QTest::newRow("closing quote missing") << uR"(User ID=front;Password="a b\c'd;e)"_s << malformed;
+    QTest::newRow("text after the closing quote") << uR"(User ID=front;Password="a b\c'd";e")"_s << malformed;
+    // The password of editor is: say "cheese"; it's
+    QTest::newRow("double quotes doubled") << uR"(User ID=editor;Password="say ""cheese""; it's")"_s << ok;
+    QTest::newRow("double quotes inside apostrophes") << uR"(User ID=editor;Password='say "cheese"; it''s')"_s << ok;
+    // The password of owner is: Anna's
+    QTest::newRow("apostrophe inside an unquoted value") << uR"(User ID=owner;Password=Anna's)"_s << ok;
+    QTest::newRow("the quote not doubled") << uR"(User ID=owner;Password='Anna's')"_s << malformed;
+}
+
+void TestPostgresBackend::passwordsQuotedAsSqlServerReadsThem()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, message);
+    // Over TCP, where the server asks for the password.
+    const QString connectionString = u"Provider=PostgreSQL;Data Source=127.0.0.1:"_s
+        + QString::number(m_server.port()) + u";"_s + login;
+    const ProgramSettings settings = settingsFor(connectionString);
+    DatabaseHolder holder(settings);
+    const ConnectionTestResult result = TestConnection(holder, connectionString);
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.succeeded, message == u"Connection successful."_s);
+}
+
 void TestPostgresBackend::operationFramesSharePooledConnections()
 {
     const ProgramSettings settings = settingsFor(m_server.connectionString(), u"PoolDb"_s);
@@ -243,6 +292,90 @@ void TestPostgresBackend::aDroppedPooledConnectionIsReplaced()
     QTest::qWait(6000);
     const QueryResult units = OpenQuery(holder, {u"SELECT * FROM Units"_s});
     QCOMPARE(units.rowCount(), 0);
+}
+
+void TestPostgresBackend::connectionLostWhileWaitingRunsOnlyReadsAgain_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a read runs again") << u"SELECT Unit FROM Units"_s << true;
+    QTest::newRow("an insert is not repeated") << u"INSERT INTO Units (Unit) VALUES (:Unit)"_s << false;
+    QTest::newRow("an update is not repeated") << u"UPDATE Units SET Unit = :Unit"_s << false;
+}
+
+// The server ends the connection while the statement waits for a lock that
+// another session holds (as a restart or an administrator would), and the
+// lock is free soon after: a read is run again on a new connection, a write
+// gives the error and is not sent again.
+void TestPostgresBackend::connectionLostWhileWaitingRunsOnlyReadsAgain()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, read);
+    static int databases = 0;
+    const QString database = u"LostDb"_s + QString::number(++databases);
+    const ProgramSettings settings = settingsFor(m_server.connectionString(), database);
+    DatabaseHolder holder(settings);
+    CreateProgramDatabase(holder, database, QString(), 5);
+    ExecuteStatement(holder, {u"INSERT INTO Units (Unit) VALUES (:Unit)"_s},
+                     {Parameter::wideString(u"Unit"_s, u"piece"_s)});
+
+    QProcess lockHolder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGAPPNAME"_s, u"lock holder"_s);
+    lockHolder.setProcessEnvironment(environment);
+    QString psql = PostgresTestServer::binDirectory() + u"/psql"_s;
+    if (!QFileInfo(psql).isExecutable())
+        psql = u"/usr/bin/psql"_s;
+    lockHolder.start(psql, {u"-X"_s, u"-q"_s, u"-h"_s, m_server.socketDirectory(), u"-p"_s,
+                            QString::number(m_server.port()), u"-U"_s, PostgresTestServer::superUser(), u"-d"_s,
+                            database.toLower()});
+    QVERIFY(lockHolder.waitForStarted());
+    lockHolder.write("BEGIN;\nLOCK TABLE units IN ACCESS EXCLUSIVE MODE;\nSELECT pg_sleep(60);\n");
+    lockHolder.closeWriteChannel();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_server
+                       .runSql(u"SELECT count(*) FROM pg_stat_activity WHERE application_name = 'lock holder' "
+                               "AND query LIKE '%pg_sleep%'"_s)
+                       .output
+                == u"1";
+        },
+        10000));
+
+    int ended = 0;
+    PostgresWait::setWhileWaiting([&] {
+        if (ended > 0)
+            return;
+        const auto terminated = m_server.runSql(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                                "application_name = 'Kalvora' AND wait_event_type = 'Lock'"_s);
+        if (terminated.output != u"t")
+            return;
+        ++ended;
+        m_server.runSql(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                        "application_name = 'lock holder'"_s);
+    });
+    QString error;
+    qsizetype rows = -1;
+    try {
+        if (read)
+            rows = OpenQuery(holder, {statement}).rowCount();
+        else
+            ExecuteStatement(holder, {statement}, {Parameter::wideString(u"Unit"_s, u"box"_s)});
+    } catch (const DatabaseError &e) {
+        error = e.message();
+    }
+    PostgresWait::setWhileWaiting({});
+    QVERIFY(lockHolder.waitForFinished(10000));
+    QCOMPARE(ended, 1);
+    if (read) {
+        QCOMPARE(error, QString());
+        QCOMPARE(rows, 1);
+    } else {
+        QVERIFY2(error.startsWith(u"A transport-level error has occurred when sending the request to the server: "_s),
+                 qPrintable(error));
+    }
+    const auto units = m_server.runSql(u"SELECT unit FROM units"_s, database.toLower());
+    QCOMPARE(units.output, u"piece"_s);
 }
 
 void TestPostgresBackend::unitsOfTwoCopiesDoNotMixTheirWork()

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void dateTimesTheLocalClockSkipsOrRepeats_data();
     void dateTimesTheLocalClockSkipsOrRepeats();
     void notNullIsEnforced();
+    void tinyIntHoldsZeroTo255_data();
+    void tinyIntHoldsZeroTo255();
     void valuesAreStoredUnchanged_data();
     void valuesAreStoredUnchanged();
 
@@ -397,6 +399,69 @@ void TestEmbeddedServer::notNullIsEnforced()
     // An empty text is not NULL.
     db.run({u"INSERT INTO Customers (Name) VALUES (:Name)"_s}, {Parameter::wideString(u"Name"_s, QString())});
     QCOMPARE(db.rowCount(u"Customers"_s), 1);
+}
+
+void TestEmbeddedServer::tinyIntHoldsZeroTo255_data()
+{
+    // Run in order on a table holding one row (ID 250, T 10); the last
+    // statement gives the error, the earlier ones succeed.
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<Parameters>("parameters");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QList<QVariant>>("stored"); // T by ID afterwards
+    const QString overflow = u"Arithmetic overflow error converting expression to data type tinyint."_s;
+    const QString insert = u"INSERT INTO Small (T) VALUES (:T)"_s;
+    const auto t = [](int value) { return Parameters{Parameter::integer(u"T"_s, value)}; };
+    const auto values = [](std::initializer_list<qint64> list) {
+        QList<QVariant> result;
+        for (const qint64 value : list)
+            result.append(value);
+        return result;
+    };
+    QTest::newRow("0 and 255 fit") << QStringList{u"INSERT INTO Small (T) VALUES (0)"_s, insert} << t(255) << QString()
+                                   << values({10, 0, 255});
+    QTest::newRow("300 as a parameter") << QStringList{insert} << t(300) << overflow << values({10});
+    QTest::newRow("-1 as a parameter") << QStringList{insert} << t(-1) << overflow << values({10});
+    QTest::newRow("300 in the text") << QStringList{u"INSERT INTO Small (T) VALUES (300)"_s} << Parameters{} << overflow
+                                     << values({10});
+    QTest::newRow("256 as text") << QStringList{insert} << Parameters{Parameter::wideString(u"T"_s, u"256"_s)}
+                                 << overflow << values({10});
+    QTest::newRow("update to 300") << QStringList{u"UPDATE Small SET T = :T"_s} << t(300) << overflow << values({10});
+    QTest::newRow("update to -1") << QStringList{u"UPDATE Small SET T = :T WHERE ID = 250"_s} << t(-1) << overflow
+                                  << values({10});
+    QTest::newRow("update adding past 255") << QStringList{u"UPDATE Small SET T = T + 250"_s} << Parameters{}
+                                            << overflow << values({10});
+    QStringList sixInserts;
+    for (int i = 0; i < 6; ++i)
+        sixInserts.append(insert);
+    QTest::newRow("identity passing 255")
+        << sixInserts << t(1) << u"Arithmetic overflow error converting IDENTITY to data type tinyint."_s
+        << values({10, 1, 1, 1, 1, 1});
+}
+
+void TestEmbeddedServer::tinyIntHoldsZeroTo255()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(Parameters, parameters);
+    QFETCH(QString, error);
+    QFETCH(QList<QVariant>, stored);
+    ServerTestDatabase db(m_server);
+    db.run({u"CREATE TABLE Small (ID TINYINT IDENTITY(250, 1) NOT NULL, T TINYINT)"_s});
+    db.run({u"INSERT INTO Small (T) VALUES (10)"_s});
+    // A statement gets the parameters it names.
+    const auto run = [&](const QString &statement) {
+        return db.errorOf({statement}, statement.contains(u":T"_s) ? parameters : Parameters{});
+    };
+    for (qsizetype i = 0; i + 1 < statements.size(); ++i)
+        QCOMPARE(run(statements[i]), QString());
+    QCOMPARE(run(statements.last()), error);
+    const ResultSet rows = db.run({u"SELECT ID, T FROM Small ORDER BY ID"_s});
+    QCOMPARE(columnValues(rows, u"T"_s), stored);
+    // The identities run on from 250 and never pass 255.
+    QList<QVariant> ids;
+    for (qint64 id = 250; id < 250 + stored.size(); ++id)
+        ids.append(id);
+    QCOMPARE(columnValues(rows, u"ID"_s), ids);
 }
 
 void TestEmbeddedServer::valuesAreStoredUnchanged_data()

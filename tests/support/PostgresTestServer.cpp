@@ -378,6 +378,47 @@ bool PostgresTestServer::startServer()
     return false;
 }
 
+bool PostgresTestServer::restart()
+{
+    if (!running)
+        return false;
+    const ServerAccount account = serverAccount().value_or(ServerAccount{});
+    const ProgramResult pgCtl = runProgram(serverProgram(bin, u"pg_ctl"_s),
+                                           {u"-D"_s, dataDirectory(), u"-l"_s, logFileOf(root), u"-m"_s, u"fast"_s,
+                                            u"-w"_s, u"-t"_s, u"60"_s, u"restart"_s},
+                                           account, root, programTimeoutMs);
+    if (!pgCtl.ok)
+        fail(u"The PostgreSQL server did not restart:\n"_s + lastLines(pgCtl.errorOutput, 5) + u"\nServer log:\n"_s
+             + logTail(logFileOf(root)));
+    return pgCtl.ok;
+}
+
+QList<qint64> PostgresTestServer::processIds() const
+{
+    QList<qint64> ids;
+    QFile pidFile(dataDirectory() + u"/postmaster.pid"_s);
+    if (!running || !pidFile.open(QIODevice::ReadOnly))
+        return ids;
+    const qint64 postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toLongLong();
+    if (postmaster <= 0)
+        return ids;
+    ids.append(postmaster);
+    // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold blanks.
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!numeric || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
+            ids.append(pid);
+    }
+    return ids;
+}
+
 void PostgresTestServer::stop()
 {
     if (root.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A throw-away PostgreSQL server for tests and benchmarks: its own cluster in
@@ -42,6 +43,13 @@ public:
     bool start();
     // Stops the server (fast shutdown) and removes its folder.
     void stop();
+
+    // Restarts the server (fast shutdown: connections are ended) with its
+    // settings; false with the reason in errorText().
+    bool restart();
+    // The server's processes: the postmaster first, then its children
+    // (the connections' backends and the server's helpers).
+    QList<qint64> processIds() const;
 
     bool isRunning() const { return running; }
     QString errorText() const { return error; }

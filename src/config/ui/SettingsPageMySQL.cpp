@@ -27,7 +27,8 @@ SettingsPageMySQL::SettingsPageMySQL(ProgramSettings &settings, QWidget *parent)
     auto *postgresHelp = wrappingText(
         u"Several workstations on one PostgreSQL server: \"Provider=PostgreSQL;Data Source=host:5432;User ID=name;"
         "Password=password\" (or \"Integrated Security=SSPI\" instead of User ID and Password, to log in as this "
-        "computer's user)."_s,
+        "computer's user). A value with a semicolon, a quote or blanks at its ends goes in double quotes, each "
+        "double quote inside written twice: Password=\"it's; \"\"ok\"\"\"."_s,
         this);
     postgresHelp->setObjectName(u"LabelPostgreSQLConnectionString"_s);
     postgresHelp->setTextInteractionFlags(Qt::TextSelectableByMouse);

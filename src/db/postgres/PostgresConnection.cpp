@@ -3,6 +3,7 @@
 #include "PostgresErrors.h"
 #include "PostgresStatements.h"
 #include "PostgresValues.h"
+#include "PostgresWait.h"
 #include "db/DatabaseError.h"
 #include "db/server/AlterColumn.h"
 #include "db/server/CreateTableTranslator.h"
@@ -108,7 +109,8 @@ void PostgresConnection::prepareDatabase(const QString &database)
 {
     if (m_pool.markPrepared(m_target, database))
         return;
-    const Result found = runPlain(m_session.get(), u"SELECT 1 FROM pg_collation WHERE collname = 'kv_ci'"_s);
+    const Result found = runPlain(m_session.get(), u"SELECT 1 FROM pg_collation WHERE collname = 'kv_ci' "
+                                                   "AND to_regtype('kv_tinyint') IS NOT NULL"_s);
     if (found && PQresultStatus(found.get()) == PGRES_TUPLES_OK && PQntuples(found.get()) > 0)
         return;
     const Result setup = runPlain(m_session.get(), PostgresStatements::databaseSetup());
@@ -367,7 +369,7 @@ bool PostgresConnection::somethingDependsOn(const QString &table, const QString 
     const QByteArray tableName = PostgresStatements::name(table).toUtf8();
     const QByteArray columnName = column.toLower().toUtf8();
     const char *values[] = {tableName.constData(), columnName.constData()};
-    const Result rows(PQexecParams(session(), query.constData(), 2, nullptr, values, nullptr, nullptr, 0));
+    const Result rows(PostgresWait::execParams(session(), query.constData(), 2, nullptr, values, nullptr, nullptr));
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
         fail(m_session.get(), rows.get(),
              [&] { return failedStatement({u"UPDATE"_s, table, m_databaseName, {}}, {table}, {}); });
@@ -556,7 +558,7 @@ void PostgresConnection::endTransaction(bool committed)
 
 PostgresConnection::Result PostgresConnection::runPlain(pg_conn *connection, const QString &sql)
 {
-    return Result(PQexec(connection, sql.toUtf8().constData()));
+    return Result(PostgresWait::exec(connection, sql.toUtf8()));
 }
 
 FailedStatement PostgresConnection::failedStatement(const StatementContext &context, const QStringList &tables,
@@ -585,6 +587,12 @@ void PostgresConnection::fail(pg_conn *connection, const pg_result *result, cons
 
 namespace {
 
+// A statement that only reads: running it again changes nothing.
+bool isRead(const QString &sql)
+{
+    return QStringView(sql).trimmed().startsWith(u"SELECT ", Qt::CaseInsensitive);
+}
+
 bool succeeded(const pg_result *result)
 {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -612,11 +620,11 @@ PostgresConnection::Result PostgresConnection::run(const QString &sql, const std
     return runAlone(
         [&](pg_conn *connection) {
             return runPrepared(connection, text, key, types, [&](const QByteArray &name) {
-                return PQexecPrepared(connection, name.constData(), int(values.size()), pointers.data(),
-                                      lengths.data(), sentFormats.data(), 0);
+                return PostgresWait::execPrepared(connection, name.constData(), int(values.size()),
+                                                  pointers.data(), lengths.data(), sentFormats.data());
             });
         },
-        describe);
+        describe, isRead(sql));
 }
 
 // Runs a statement prepared on the connection under a name, preparing it the
@@ -633,8 +641,8 @@ pg_result *PostgresConnection::runPrepared(pg_conn *connection, const QByteArray
             name = PostgresPreparedNames::add(connection, key, full);
             if (full)
                 runPlain(connection, u"DEALLOCATE ALL"_s);
-            Result prepared(PQprepare(connection, name.constData(), text.constData(), int(types.size()),
-                                      reinterpret_cast<const Oid *>(types.data())));
+            Result prepared(PostgresWait::prepare(connection, name.constData(), text.constData(),
+                                                  int(types.size()), types.data()));
             if (!succeeded(prepared.get())) {
                 PostgresPreparedNames::forget(connection, key);
                 return prepared.release(); // the statement's own error
@@ -657,19 +665,30 @@ pg_result *PostgresConnection::runPrepared(pg_conn *connection, const QByteArray
 PostgresConnection::Result PostgresConnection::runScript(const QString &sql, const DescribeFailure &describe)
 {
     const QByteArray text = sql.toUtf8();
-    return runAlone([&](pg_conn *connection) { return PQexec(connection, text.constData()); }, describe);
+    return runAlone([&](pg_conn *connection) { return PostgresWait::exec(connection, text); }, describe);
 }
 
 // In a transaction a failing statement undoes only itself, as in SQL Server
 // (PostgreSQL would end the whole transaction).
 PostgresConnection::Result PostgresConnection::runAlone(const std::function<pg_result *(pg_conn *)> &send,
-                                                        const DescribeFailure &describe)
+                                                        const DescribeFailure &describe, bool repeatable)
 {
     pg_conn *connection = session();
     const bool scoped = m_transactionCount > 0;
     if (scoped)
         runPlain(connection, u"SAVEPOINT kv_statement"_s);
     Result result(send(connection));
+    // The server went away under the pooled connection (a restart): a read
+    // outside a unit of work runs once more on a new connection. A server
+    // that does not answer is not asked twice.
+    if (!succeeded(result.get()) && repeatable && !scoped) {
+        const PostgresFailure failure = ReadFailure(result.get(), connection);
+        if (failure.connectionLost && !failure.timedOut) {
+            m_session.reset();
+            connection = session();
+            result = Result(send(connection));
+        }
+    }
     if (succeeded(result.get())) {
         if (scoped)
             runPlain(connection, u"RELEASE SAVEPOINT kv_statement"_s);
@@ -735,7 +754,7 @@ bool PostgresConnection::isRealNumberedTable(const QString &table)
                                  "AND relnamespace = to_regnamespace(current_schema()) AND relname ~ $1";
         const QByteArray pattern = (u"^("_s + patterns.join(u'|') + u")[0-9]+$"_s).toUtf8();
         const char *values[] = {pattern.constData()};
-        const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+        const Result rows(PostgresWait::execParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr));
         if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
             fail(m_session.get(), rows.get(), [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); });
         tables.emplace();
@@ -857,13 +876,20 @@ TableSchema PostgresConnection::realSchemaOf(const QString &table)
         return *cached;
     static const QByteArray query
         = "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, a.attidentity <> '', "
-          "col_description(a.attrelid, a.attnum), obj_description(a.attrelid, 'pg_class') "
+          "col_description(a.attrelid, a.attnum), obj_description(a.attrelid, 'pg_class'), "
+          "a.atttypid = to_regtype('kv_tinyint') "
           "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
           "ORDER BY a.attnum";
     const QByteArray name = PostgresStatements::name(table).toUtf8();
     const char *values[] = {name.constData()};
-    const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+    const Result rows(PostgresWait::execParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr));
     TableSchema schema;
+    // A server that did not answer is no missing table.
+    if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK) {
+        if (!m_session || PQstatus(m_session.get()) != CONNECTION_OK)
+            fail(m_session.get(), rows.get(),
+                 [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); });
+    }
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
         return key.startsWith(u"kv_rows_"_s) ? storedTableMadeMeanwhile(table) : schema;
     schema.name = QString::fromUtf8(PQgetvalue(rows.get(), 0, 6));
@@ -876,6 +902,8 @@ TableSchema PostgresConnection::realSchemaOf(const QString &table)
         column.type = PostgresValues::columnTypeOf(QByteArray(PQgetvalue(rows.get(), r, 1)).toUInt(),
                                                    QByteArray(PQgetvalue(rows.get(), r, 2)).toInt());
         column.notNull = PQgetvalue(rows.get(), r, 3)[0] == 't';
+        if (PQgetvalue(rows.get(), r, 7)[0] == 't')
+            column.type = ColumnType::fromTypeName(u"TINYINT"_s, {});
         column.type.identity = PQgetvalue(rows.get(), r, 4)[0] == 't';
         schema.columns.append(column);
     }
@@ -888,7 +916,7 @@ QString PostgresConnection::indexComment(const QString &index)
     static const QByteArray query = "SELECT obj_description(to_regclass($1), 'pg_class')";
     const QByteArray name = (u'"' + QString(index).replace(u'"', u"\"\""_s) + u'"').toUtf8();
     const char *values[] = {name.constData()};
-    const Result rows(PQexecParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+    const Result rows(PostgresWait::execParams(session(), query.constData(), 1, nullptr, values, nullptr, nullptr));
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK || PQntuples(rows.get()) == 0)
         return {};
     return QString::fromUtf8(PQgetvalue(rows.get(), 0, 0));

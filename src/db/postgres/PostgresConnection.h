@@ -95,7 +95,10 @@ private:
     pg_result *runPrepared(pg_conn *connection, const QByteArray &text, const QByteArray &key,
                            const std::vector<unsigned> &types,
                            const std::function<pg_result *(const QByteArray &name)> &execute);
-    Result runAlone(const std::function<pg_result *(pg_conn *)> &send, const DescribeFailure &describe);
+    // A read (`repeatable`) whose connection turns out lost runs once more
+    // on a new connection; anything else gives the error.
+    Result runAlone(const std::function<pg_result *(pg_conn *)> &send, const DescribeFailure &describe,
+                    bool repeatable = false);
     Result runPlain(pg_conn *connection, const QString &sql);
     std::optional<PostgresFailure> runOnServer(const QString &sql);
     // Drops the database `name` when it has no table and no other session

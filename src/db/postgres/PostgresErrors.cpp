@@ -1,6 +1,8 @@
 #include "PostgresErrors.h"
 
 #include "PostgresStatements.h"
+#include "PostgresValues.h"
+#include "PostgresWait.h"
 
 #include <QRegularExpression>
 
@@ -80,6 +82,38 @@ QString syntaxError(const QString &message)
     return u"Incorrect syntax near the end of the statement."_s;
 }
 
+QString overflow(const QString &from, const QString &type)
+{
+    return u"Arithmetic overflow error converting "_s + from + u" to data type "_s + type + u"."_s;
+}
+
+// An identity's numbers end at its type's largest value, which the
+// server's message names: "reached maximum value of sequence "x" (255)".
+QString identityType(const QString &message)
+{
+    static const QRegularExpression largest(u"\\((\\d+)\\)\\s*$"_s);
+    const QString value = quotedIn(message, largest);
+    if (value == u"255")
+        return u"tinyint"_s;
+    if (value == u"32767")
+        return u"smallint"_s;
+    if (value == u"9223372036854775807")
+        return u"bigint"_s;
+    return u"int"_s;
+}
+
+// "smallint out of range", "integer out of range", ...
+QString outOfRangeType(const QString &message)
+{
+    if (message.startsWith(u"smallint"))
+        return u"smallint"_s;
+    if (message.startsWith(u"integer"))
+        return u"int"_s;
+    if (message.startsWith(u"bigint"))
+        return u"bigint"_s;
+    return u"numeric"_s;
+}
+
 } // namespace
 
 PostgresFailure ReadFailure(const pg_result *result, pg_conn *connection)
@@ -96,6 +130,8 @@ PostgresFailure ReadFailure(const pg_result *result, pg_conn *connection)
         failure.message = QString::fromUtf8(PQerrorMessage(connection)).simplified();
     failure.connectionLost = PQstatus(connection) != CONNECTION_OK || failure.state.startsWith(u"08")
         || failure.state.startsWith(u"57P");
+    failure.timedOut = PostgresWait::timedOut(connection);
+    failure.connectionLost = failure.connectionLost || failure.timedOut;
     return failure;
 }
 
@@ -103,6 +139,8 @@ QString ServerMessage(const PostgresFailure &failure, const FailedStatement &sta
 {
     const QString &state = failure.state;
     const QString &message = failure.message;
+    if (failure.timedOut)
+        return PostgresWait::timeoutMessage();
     if (failure.connectionLost)
         return u"A transport-level error has occurred when sending the request to the server: "_s + message;
     if (state == u"23505")
@@ -111,10 +149,12 @@ QString ServerMessage(const PostgresFailure &failure, const FailedStatement &sta
         return notNull(failure, statement);
     if ((state == u"23514" && failure.constraint.startsWith(u"kvlen_")) || state == u"22001")
         return u"String or binary data would be truncated."_s;
+    if (state == u"23514" && failure.constraint == QLatin1StringView(PostgresValues::TinyIntRangeCheck))
+        return overflow(u"expression"_s, u"tinyint"_s);
     if (state == u"2200H")
-        return u"Arithmetic overflow error converting IDENTITY to data type int."_s;
+        return overflow(u"IDENTITY"_s, identityType(message));
     if (state == u"22003")
-        return u"Arithmetic overflow error converting expression to data type numeric."_s;
+        return overflow(u"expression"_s, outOfRangeType(message));
     static const QRegularExpression relation(u"(?:relation|table) \"([^\"]*)\""_s);
     if (state == u"42P01") {
         const QString table = QuotedInMessage(asWritten(quotedIn(message, relation), statement.tables));

@@ -20,6 +20,7 @@ struct PostgresFailure {
     QString column;
     QString table;
     bool connectionLost = false;
+    bool timedOut = false; // the server did not answer in time (the connection is lost too)
 };
 
 PostgresFailure ReadFailure(const pg_result *result, pg_conn *connection);

@@ -1,5 +1,7 @@
 #include "PostgresPool.h"
 
+#include "PostgresWait.h"
+
 #include "db/DatabaseError.h"
 #include "db/server/ServerErrors.h"
 
@@ -22,13 +24,15 @@ constexpr std::size_t MaximumIdlePerDatabase = 4;
 constexpr const char *SessionOptions = "-c DateStyle=ISO,MDY -c bytea_output=hex -c lock_timeout=10000 "
                                        "-c client_min_messages=warning";
 
-bool isAlive(pg_conn *connection)
+// Whether an idle connection still reaches its server, asked with an empty
+// statement. Throws when the server does not answer in time.
+bool answersEmptyStatement(pg_conn *connection)
 {
-    if (PQstatus(connection) != CONNECTION_OK)
-        return false;
-    PGresult *result = PQexec(connection, "");
+    PGresult *result = PostgresWait::exec(connection, QByteArray());
     const bool alive = result && PQresultStatus(result) == PGRES_EMPTY_QUERY;
     PQclear(result);
+    if (PostgresWait::timedOut(connection))
+        throw DatabaseError(PostgresWait::timeoutMessage());
     return alive && PQstatus(connection) == CONNECTION_OK;
 }
 
@@ -37,6 +41,7 @@ bool isAlive(pg_conn *connection)
 void PostgresSessionCloser::operator()(pg_conn *connection) const
 {
     PostgresPreparedNames::forgetConnection(connection);
+    PostgresWait::forgetConnection(connection);
     PQfinish(connection);
 }
 
@@ -132,10 +137,15 @@ PostgresSession PostgresPool::connect(const PostgresTarget &target, const QStrin
     const QByteArray password = target.password.toUtf8();
     const QByteArray dbname = database.toUtf8();
     const QByteArray timeout = QByteArray::number(target.connectTimeoutSeconds);
+    // Over the network a connection whose server went away unnoticed (a
+    // cable, a crashed computer) breaks off once its keepalives or the data
+    // it sent go unanswered.
+    const QByteArray unansweredMs = QByteArray::number(qint64(PostgresWait::answerLimit().count()));
     std::vector<const char *> keywords{"host", "dbname", "client_encoding", "application_name", "options",
-                                       "connect_timeout"};
+                                       "connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                       "keepalives_count", "tcp_user_timeout"};
     std::vector<const char *> values{host.constData(), dbname.constData(), "UTF8", "Kalvora", SessionOptions,
-                                     timeout.constData()};
+                                     timeout.constData(), "1", "10", "5", "3", unansweredMs.constData()};
     if (!port.isEmpty()) {
         keywords.push_back("port");
         values.push_back(port.constData());
@@ -150,9 +160,15 @@ PostgresSession PostgresPool::connect(const PostgresTarget &target, const QStrin
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    PostgresSession session(PQconnectdbParams(keywords.data(), values.data(), 0));
+    bool timedOut = false;
+    PostgresSession session(PostgresWait::connect(keywords.data(), values.data(),
+                                                  std::chrono::seconds(target.connectTimeoutSeconds), timedOut));
     if (!session)
         throw DatabaseError(u"There is not enough memory to open a connection to the server."_s);
+    if (timedOut)
+        throw DatabaseError(u"Login timeout expired. The server "_s + target.host
+                            + u" did not answer within "_s + QString::number(target.connectTimeoutSeconds)
+                            + u" seconds."_s);
     if (PQstatus(session.get()) != CONNECTION_OK)
         throw DatabaseError(ConnectionFailureMessage(QString::fromUtf8(PQerrorMessage(session.get()))));
     return session;
@@ -171,7 +187,11 @@ PostgresSession PostgresPool::take(const PostgresTarget &target, const QString &
             idle = std::move(it->second.back());
             it->second.pop_back();
         }
-        if (idle.since.elapsed() < CheckAfterIdleMs || isAlive(idle.session.get()))
+        // A connection the server closed meanwhile (a restart) is known
+        // without asking; one idle for a while is asked.
+        if (PostgresWait::closedWhileIdle(idle.session.get()))
+            continue;
+        if (idle.since.elapsed() < CheckAfterIdleMs || answersEmptyStatement(idle.session.get()))
             return std::move(idle.session);
     }
     return connect(target, database);

@@ -81,9 +81,14 @@ const ColumnDefinition *columnNamed(const TableDefinition &table, const QString 
 
 QString columnSql(const ColumnDefinition &column)
 {
-    QString sql = name(column.name) + u' ' + PostgresValues::declaration(column.type);
+    const bool tinyIdentity = column.identity && column.type.name == u"TINYINT";
+    // PostgreSQL numbers identities of its own integer types only: a TINYINT
+    // one is a smallint whose numbers end at 255.
+    QString sql = name(column.name) + u' '
+        + (tinyIdentity ? u"smallint"_s : PostgresValues::declaration(column.type));
     if (column.identity)
-        sql += u" GENERATED ALWAYS AS IDENTITY (START WITH "_s + QString::number(column.seed) + u')';
+        sql += u" GENERATED ALWAYS AS IDENTITY (START WITH "_s + QString::number(column.seed)
+            + (tinyIdentity ? u" MAXVALUE 255)"_s : u")"_s);
     if (column.notNull)
         sql += u" NOT NULL"_s;
     if (column.hasDefault)
@@ -190,7 +195,9 @@ QString databaseSetup()
            "deterministic = false);\n"
            "CREATE OR REPLACE FUNCTION kv_len(text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE "
            "RETURN char_length(rtrim($1, ' ')) "
-           "+ char_length(regexp_replace(rtrim($1, ' '), '[^\\U00010000-\\U0010FFFF]', '', 'g'))"_s;
+           "+ char_length(regexp_replace(rtrim($1, ' '), '[^\\U00010000-\\U0010FFFF]', '', 'g'));\n"
+           "DO $$ BEGIN CREATE DOMAIN kv_tinyint AS smallint CONSTRAINT kv_tinyint_range "
+           "CHECK (VALUE BETWEEN 0 AND 255); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"_s;
 }
 
 KeyComment readKeyComment(const QString &comment)

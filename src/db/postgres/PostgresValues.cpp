@@ -152,7 +152,9 @@ QString declaration(const ColumnType &type)
     case ColumnType::Integer:
         if (type.name == u"BIGINT")
             return u"bigint"_s;
-        if (type.name == u"SMALLINT" || type.name == u"TINYINT")
+        if (type.name == u"TINYINT")
+            return QString::fromLatin1(TinyIntTypeName);
+        if (type.name == u"SMALLINT")
             return u"smallint"_s;
         return u"integer"_s;
     case ColumnType::Bit:

@@ -9,7 +9,9 @@
 
 // How the server's column types and stored values (see ColumnType) are
 // written for PostgreSQL and read back from it:
-//   INT, BIGINT, SMALLINT, TINYINT   integer, bigint, smallint
+//   INT, BIGINT, SMALLINT            integer, bigint, smallint
+//   TINYINT                          kv_tinyint: smallint checked to 0..255
+//                                    (an identity: smallint up to 255)
 //   BIT                              boolean
 //   MONEY, SMALLMONEY                numeric(19,4)
 //   NUMERIC(p,s), DECIMAL(p,s)       numeric(p,s)
@@ -39,6 +41,9 @@ enum Oid : unsigned {
 // The collation of every text column: case-insensitive for all of Unicode,
 // accent-sensitive, as the embedded server compares.
 inline constexpr const char *TextCollationName = "kv_ci";
+// The type of TINYINT columns, and the name of its range check.
+inline constexpr const char *TinyIntTypeName = "kv_tinyint";
+inline constexpr const char *TinyIntRangeCheck = "kv_tinyint_range";
 
 // The column type of a result column or table column.
 ColumnType columnTypeOf(unsigned oid, int typmod);

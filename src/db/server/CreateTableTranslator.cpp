@@ -211,6 +211,11 @@ QString columnSql(const ColumnDefinition &column, bool rowIdentity)
         sql += u" DEFAULT "_s + sqlLiteral(column.defaultValue);
     if (column.type.isText())
         sql += u" COLLATE "_s + QString::fromLatin1(TextCollation::Name);
+    // A value the statement computes is checked here; values it is given
+    // are checked before they are stored.
+    if (column.type.name == u"TINYINT")
+        sql += u" CONSTRAINT "_s + QuoteIdentifier(u"kvrange_tinyint_"_s + column.name) + u" CHECK ("_s + name
+            + u" BETWEEN 0 AND 255)"_s;
     if (column.type.maxLength > 0 && (column.type.isText() || column.type.kind == ColumnType::Binary)) {
         sql += u" CONSTRAINT "_s + QuoteIdentifier(u"kvlen_"_s + column.name) + u" CHECK (length("_s + name
             + u") <= "_s + QString::number(column.type.maxLength) + u')';

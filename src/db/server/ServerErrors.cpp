@@ -235,6 +235,8 @@ DatabaseError StatementError(SqliteDatabase &database, int resultCode, const Sta
     case SQLITE_CONSTRAINT_CHECK:
         if (message.contains(u"kvlen_"))
             return DatabaseError(u"String or binary data would be truncated."_s);
+        if (message.contains(u"kvrange_tinyint_"))
+            return DatabaseError(u"Arithmetic overflow error converting expression to data type tinyint."_s);
         if (const qsizetype at = message.indexOf(u"kvidentity_"); at >= 0)
             return DatabaseError(u"Arithmetic overflow error converting IDENTITY to data type "_s
                                  + message.mid(at + 11).section(u' ', 0, 0) + u"."_s);

@@ -28,40 +28,46 @@ bool isValidInstanceName(const QString &instance)
     return pattern.match(instance.trimmed()).hasMatch();
 }
 
-QString unquote(QString value)
-{
-    value = value.trimmed();
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
-        const QChar quote = value.front();
-        value = value.mid(1, value.size() - 2);
-        value.replace(QString(2, quote), QString(quote));
-    }
-    return value;
-}
+const QString MalformedConnectionString
+    = u"Format of the initialization string is not valid: it must be key=value pairs separated by semicolons, "
+      "each quote closed."_s;
 
-// Splits on ';' outside quotes.
-QStringList splitPairs(const QString &text)
+// One value of a connection string, read from `at` to the ';' that ends it
+// (or the end), as SQL Server reads it: a value that begins with " or ' runs
+// to its closing quote, a doubled quote standing for one (so it may hold
+// ';', blanks and the other quote); any other value runs to the next ';'
+// and keeps the quotes inside it. Blanks around a value are left out.
+QString readConnectionValue(const QString &text, qsizetype &at)
 {
-    QStringList pairs;
-    QString current;
-    QChar quote;
-    for (const QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            pairs.append(current);
-            current.clear();
-            continue;
+    while (at < text.size() && text[at].isSpace())
+        ++at;
+    if (at < text.size() && (text[at] == u'"' || text[at] == u'\'')) {
+        const QChar quote = text[at++];
+        QString value;
+        for (;;) {
+            if (at >= text.size())
+                throw DatabaseError(MalformedConnectionString);
+            if (text[at] == quote) {
+                if (at + 1 < text.size() && text[at + 1] == quote) {
+                    value += quote;
+                    at += 2;
+                    continue;
+                }
+                ++at;
+                break;
+            }
+            value += text[at++];
         }
-        current += c;
+        while (at < text.size() && text[at].isSpace())
+            ++at;
+        if (at < text.size() && text[at] != u';')
+            throw DatabaseError(MalformedConnectionString);
+        return value;
     }
-    if (!quote.isNull())
-        throw DatabaseError(u"Format of the initialization string is not valid: it must be key=value pairs separated by semicolons, each quote closed."_s);
-    pairs.append(current);
-    return pairs;
+    const qsizetype end = text.indexOf(u';', at);
+    const QString value = text.mid(at, (end < 0 ? text.size() : end) - at).trimmed();
+    at = end < 0 ? text.size() : end;
+    return value;
 }
 
 bool isLocalHost(const QString &host)
@@ -137,13 +143,23 @@ bool EnsureDefaultInstance()
 QList<std::pair<QString, QString>> ConnectionStringPairs(const QString &connectionString)
 {
     QList<std::pair<QString, QString>> pairs;
-    for (const QString &pair : splitPairs(connectionString)) {
-        if (pair.trimmed().isEmpty())
+    qsizetype at = 0;
+    while (at < connectionString.size()) {
+        const qsizetype end = connectionString.indexOf(u';', at);
+        const qsizetype equals = connectionString.indexOf(u'=', at);
+        if (equals < 0 || (end >= 0 && end < equals)) {
+            // Only blanks between two semicolons, or after the last one.
+            const QString rest = connectionString.mid(at, (end < 0 ? connectionString.size() : end) - at);
+            if (!rest.trimmed().isEmpty())
+                throw DatabaseError(MalformedConnectionString);
+            at = end < 0 ? connectionString.size() : end + 1;
             continue;
-        const qsizetype equals = pair.indexOf(u'=');
-        if (equals < 0)
-            throw DatabaseError(u"Format of the initialization string is not valid: it must be key=value pairs separated by semicolons, each quote closed."_s);
-        pairs.append({pair.left(equals).trimmed().toLower(), unquote(pair.mid(equals + 1))});
+        }
+        const QString key = connectionString.mid(at, equals - at).trimmed().toLower();
+        at = equals + 1;
+        const QString value = readConnectionValue(connectionString, at);
+        pairs.append({key, value});
+        ++at; // the ';'
     }
     return pairs;
 }
