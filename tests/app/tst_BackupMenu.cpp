@@ -100,15 +100,22 @@ QStringList BackupMenuTest::units(const QString &database)
     return names;
 }
 
-// The file dialog offers the Backups folder of the data folder and a name
-// with the database and today's date; the backup written there says so.
-void BackupMenuTest::backUpThroughTheMenu()
-{
+// The main window shown, with every dialog scripted.
+struct ShownProgram {
     ScriptedMessageBoxes boxes;
     ScriptedDialogs dialogs;
     ScriptedFileDialogs files;
     ProgramWindows windows;
-    windows.showMainWindow();
+
+    ShownProgram() { windows.showMainWindow(); }
+};
+
+// The file dialog offers the Backups folder of the data folder and a name
+// with the database and today's date; the backup written there says so.
+void BackupMenuTest::backUpThroughTheMenu()
+{
+    ShownProgram program;
+    auto &[boxes, dialogs, files, windows] = program;
     QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
     files.setNextAnswer({m_backup});
 
@@ -159,11 +166,8 @@ void BackupMenuTest::restoreThroughTheMenu()
             frame.execute({u"INSERT INTO Units (Unit) VALUES ('only in Taken')"_s});
         }
     }
-    ScriptedMessageBoxes boxes;
-    ScriptedDialogs dialogs;
-    ScriptedFileDialogs files;
-    ProgramWindows windows;
-    windows.showMainWindow();
+    ShownProgram program;
+    auto &[boxes, dialogs, files, windows] = program;
     QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
     files.setNextAnswer({m_backup});
     for (const MessageButton answer : answers)
@@ -212,11 +216,8 @@ void BackupMenuTest::refusedFileShowsWhyAndAsksNothingMore()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("SQLite format 3 is what this text claims to be, and it is not\n");
     file.close();
-    ScriptedMessageBoxes boxes;
-    ScriptedDialogs dialogs;
-    ScriptedFileDialogs files;
-    ProgramWindows windows;
-    windows.showMainWindow();
+    ShownProgram program;
+    auto &[boxes, dialogs, files, windows] = program;
     QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
     files.setNextAnswer({notes});
 
