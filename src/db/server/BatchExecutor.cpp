@@ -148,31 +148,6 @@ bool BatchExecutor::isSystemDatabase(const QString &name)
     return IsSystemDatabase(name);
 }
 
-std::pair<QString, QString> BatchExecutor::findDatabase(EmbeddedServer &server, const QString &instance,
-                                                        const QString &name)
-{
-    SqliteDatabase &catalogue = server.catalogue(instance);
-    CatalogueAnswers &answers = server.catalogueAnswers(instance);
-    if (const auto kept = answers.database(name); kept && !catalogue.inTransaction())
-        return *kept;
-    int rc = SQLITE_OK;
-    const ReusedStatement statement =
-        catalogue.statementCache().statement(u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s, rc);
-    if (rc != SQLITE_OK || SqliteStatement::bind(statement.get(), 1, name) != SQLITE_OK)
-        ThrowStatementError(catalogue, sqlite3_extended_errcode(catalogue.handle()), {});
-    rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_ROW) {
-        const QString storedName = SqliteStatement::columnValue(statement.get(), 0).toString();
-        const QString file = SqliteStatement::columnValue(statement.get(), 1).toString();
-        if (!catalogue.inTransaction())
-            answers.keepDatabase(name, storedName, file);
-        return {storedName, file};
-    }
-    if (rc != SQLITE_DONE)
-        ThrowStatementError(catalogue, rc, {});
-    return {};
-}
-
 namespace {
 
 bool writesTables(const SqlStatement &statement)
@@ -238,7 +213,7 @@ void BatchExecutor::runUse(const SqlStatement &statement)
         m_connection.m_databaseFile.clear();
         return;
     }
-    const auto [storedName, file] = findDatabase(m_server, m_connection.m_instance, name);
+    const auto [storedName, file] = FindDatabaseFile(m_server, m_connection.m_instance, name);
     if (file.isEmpty())
         throw DatabaseError(MissingDatabaseMessage(name));
     m_server.openDatabase(file);
@@ -259,7 +234,7 @@ void BatchExecutor::runDropDatabase(const SqlStatement &statement)
     if (m_connection.m_transaction.isOpen())
         throw DatabaseError(u"DROP DATABASE statement not allowed within multi-statement transaction."_s);
     const QString name = DroppedDatabaseOf(statement);
-    const auto [storedName, file] = findDatabase(m_server, m_connection.m_instance, name);
+    const auto [storedName, file] = FindDatabaseFile(m_server, m_connection.m_instance, name);
     if (file.isEmpty())
         throw DatabaseError(u"Cannot drop the database '"_s + name
                             + u"', because it does not exist or you do not have permission."_s);

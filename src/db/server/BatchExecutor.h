@@ -23,9 +23,6 @@ public:
     ResultSet run(const QString &batch);
 
     static bool isSystemDatabase(const QString &name);
-    // The catalogue's name and file for a database name, empty when none.
-    static std::pair<QString, QString> findDatabase(EmbeddedServer &server, const QString &instance,
-                                                    const QString &name);
 
 private:
     void runUse(const SqlStatement &statement) override;

@@ -435,13 +435,23 @@ void CreateDatabaseFileWithContent(EmbeddedServer &server, const QString &instan
     }
 }
 
+// Asked for every operation's USE line: the answer is kept while the
+// catalogue stays as it was (outside a catalogue transaction).
 std::pair<QString, QString> FindDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name)
 {
-    const QList<Row> found
-        = query(server.catalogue(instance), u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s, {name});
+    SqliteDatabase &catalogue = server.catalogue(instance);
+    CatalogueAnswers &answers = server.catalogueAnswers(instance);
+    const bool keep = !catalogue.inTransaction();
+    if (const auto kept = answers.database(name); kept && keep)
+        return *kept;
+    const QList<Row> found = query(catalogue, u"SELECT Name, FileName FROM Databases WHERE Name = ?1"_s, {name});
     if (found.isEmpty())
         return {};
-    return {found.first()[0].toString(), found.first()[1].toString()};
+    const QString storedName = found.first()[0].toString();
+    const QString file = found.first()[1].toString();
+    if (keep)
+        answers.keepDatabase(name, storedName, file);
+    return {storedName, file};
 }
 
 void DropDatabaseFile(EmbeddedServer &server, const QString &instance, const QString &name,

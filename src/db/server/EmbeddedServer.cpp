@@ -282,7 +282,7 @@ void ServerConnection::open(const QString &connectionString)
         answers.keepNoCreations();
     const QString catalog = target.initialCatalog.trimmed();
     if (!catalog.isEmpty() && !BatchExecutor::isSystemDatabase(catalog)) {
-        const auto [name, file] = BatchExecutor::findDatabase(embedded, m_instance, catalog);
+        const auto [name, file] = FindDatabaseFile(embedded, m_instance, catalog);
         if (file.isEmpty())
             throw DatabaseError(u"Cannot open database \""_s + catalog
                                 + u"\" requested by the login. The login failed."_s);
