@@ -29,6 +29,8 @@ private Q_SLOTS:
     void cellsReadAsTheListsShowThem();
     void ordersLinesTablesShareTheirStatements_data();
     void ordersLinesTablesShareTheirStatements();
+    void textsDifferingInTheOrderNumberReadTheirOwnOrder_data();
+    void textsDifferingInTheOrderNumberReadTheirOwnOrder();
 
 private:
     std::unique_ptr<ServerTestDatabase> database(const QString &backend);
@@ -310,6 +312,70 @@ void TestReusedStatements::ordersLinesTablesShareTheirStatements()
     QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails7 WHERE Quantity <> 2"_s), QStringList{u"70"_s});
     QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails1 WHERE Quantity <> 2"_s), (QStringList{u"1"_s, u"3"_s}));
     QCOMPARE(quantities(u"SELECT Quantity FROM OrderDetails2 WHERE Quantity <> 2"_s), (QStringList{u"3"_s, u"4"_s}));
+}
+
+void TestReusedStatements::textsDifferingInTheOrderNumberReadTheirOwnOrder_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("statement"); // %1: the order's number
+    // The quantities each order's statement reads: orders 1, 2 and 10.
+    QTest::addColumn<QStringList>("expected");
+
+    const auto add = [](const char *name, const QString &statement, const QStringList &expected) {
+        for (const QString &backend : {u"embedded"_s, u"postgres"_s}) {
+            QTest::newRow((std::string(name) + ", " + backend.toStdString()).c_str())
+                << backend << statement << expected;
+        }
+    };
+    add("the name alone", u"SELECT Quantity FROM OrderDetails%1 ORDER BY Quantity"_s,
+        {u"1 2 3"_s, u"2 3 4"_s, u"10 20"_s});
+    add("in other letters", u"SELECT Quantity FROM orderDETAILS%1 ORDER BY Quantity"_s,
+        {u"1 2 3"_s, u"2 3 4"_s, u"10 20"_s});
+    add("in brackets", u"SELECT Quantity FROM [OrderDetails%1] ORDER BY Quantity"_s,
+        {u"1 2 3"_s, u"2 3 4"_s, u"10 20"_s});
+    // The same name in a text is a value: each order's text finds the line
+    // described by that order's own table name.
+    add("also in a text", u"SELECT Quantity FROM OrderDetails%1 WHERE Description = N'OrderDetails%1'"_s,
+        {u"1"_s, u"3"_s, u"20"_s});
+    add("also in a comment", u"/* lines of OrderDetails%1 */ SELECT Quantity FROM OrderDetails%1 ORDER BY Quantity"_s,
+        {u"1 2 3"_s, u"2 3 4"_s, u"10 20"_s});
+    add("a number of the text beside it",
+        u"SELECT Quantity FROM OrderDetails%1 WHERE Quantity > 2 ORDER BY Quantity"_s,
+        {u"3"_s, u"3 4"_s, u"10 20"_s});
+}
+
+// Each order's statement text comes after the same text for another order
+// (one digit or two): the rows are always the order's own.
+void TestReusedStatements::textsDifferingInTheOrderNumberReadTheirOwnOrder()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, statement);
+    QFETCH(QStringList, expected);
+    const auto db = database(backend);
+    const auto addLine = [&](int order, int quantity, const QString &description) {
+        db->run({u"INSERT INTO OrderDetails"_s + QString::number(order)
+                     + u" (Type, Description, Quantity, Price, VAT) VALUES (N'1', :Description, :Quantity, 100, 20)"_s},
+                {Parameter::wideString(u"Description"_s, description), Parameter::integer(u"Quantity"_s, quantity)});
+    };
+    for (const int order : {1, 2, 10})
+        db->run(SchemaStatements::createOrderDetails(order));
+    addLine(1, 1, u"OrderDetails1"_s);
+    addLine(1, 2, u"OrderDetails2"_s);
+    addLine(1, 3, u"Print"_s);
+    addLine(2, 2, u"OrderDetails1"_s);
+    addLine(2, 3, u"OrderDetails2"_s);
+    addLine(2, 4, u"Print"_s);
+    addLine(10, 10, u"OrderDetails1"_s);
+    addLine(10, 20, u"OrderDetails10"_s);
+
+    QStringList found;
+    for (const int order : {1, 2, 10}) {
+        QStringList quantities = rowTexts(db->run({statement.arg(order)}));
+        found.append(quantities.join(u' '));
+    }
+    QCOMPARE(found, expected);
+    // And back to the first order, after the others.
+    QCOMPARE(rowTexts(db->run({statement.arg(1)})).join(u' '), expected.first());
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestReusedStatements)

@@ -170,7 +170,7 @@ bool writesTables(const SqlStatement &statement)
 
 ResultSet BatchExecutor::run(const QString &batch)
 {
-    const QList<SqlStatement> statements = m_connection.parsedBatch(batch);
+    const QList<SqlStatement> statements = m_connection.m_parsedBatches.parsed(batch);
     m_values.checkAreNamed(statements);
     for (const SqlStatement &statement : statements) {
         try {

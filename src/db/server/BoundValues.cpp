@@ -66,6 +66,9 @@ QVariant BoundValues::convertedValue(const Binding &binding) const
                                                          : ConvertForColumn(value, binding.column);
     }
     case Binding::NumberLiteral:
+        // A numbered table's number: plain decimal digits, nine at most.
+        if (!binding.numberedTable.isEmpty())
+            return binding.literal.toLongLong();
         return ConvertNumberLiteral(binding.literal, binding.column);
     }
     return {};

@@ -19,11 +19,23 @@ constexpr qsizetype MaximumMessageLength = 2047;
 
 // Whether a path is absolute and clean already (no "." or ".." parts, no
 // doubled or trailing slash), as the catalogue keeps file names.
+// Absolute, and no part empty, "." or "..".
 bool isCleanAbsolutePath(const QString &path)
 {
-    if (!path.startsWith(u'/') || path.endsWith(u'/') || path.contains(u"//"))
+    if (!path.startsWith(u'/'))
         return false;
-    return !path.contains(u"/./") && !path.contains(u"/../") && !path.endsWith(u"/.") && !path.endsWith(u"/..");
+    const qsizetype n = path.size();
+    for (qsizetype start = 1; start <= n;) {
+        qsizetype end = start;
+        while (end < n && path[end] != u'/')
+            ++end;
+        const qsizetype length = end - start;
+        if (length == 0 || (length == 1 && path[start] == u'.')
+            || (length == 2 && path[start] == u'.' && path[start + 1] == u'.'))
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 QString normalized(const QString &filePath)
@@ -383,15 +395,4 @@ void ServerConnection::restoreIdentities()
 {
     m_lastIdentity = m_identityBeforeTransaction;
     m_lastIdentityByTable = m_identitiesBeforeTransaction;
-}
-
-const QList<SqlStatement> &ServerConnection::parsedBatch(const QString &batch)
-{
-    constexpr qsizetype keptBatches = 200;
-    if (const auto found = m_parsedBatches.constFind(batch); found != m_parsedBatches.constEnd())
-        return *found;
-    QList<SqlStatement> statements = ParseBatch(batch);
-    if (m_parsedBatches.size() >= keptBatches)
-        m_parsedBatches.clear();
-    return *m_parsedBatches.insert(batch, std::move(statements));
 }

@@ -4,6 +4,7 @@
 #include "Parameter.h"
 #include "ResultSet.h"
 #include "BatchParser.h"
+#include "ParsedBatches.h"
 #include "CatalogueAnswers.h"
 #include "ServerInstances.h"
 #include "ServerTransaction.h"
@@ -156,8 +157,6 @@ private:
     void forgetIdentity(const QString &table);
     void restoreIdentities();
     void detachFromServer();
-    // The statements of a batch, parsed once for every text that comes again.
-    const QList<SqlStatement> &parsedBatch(const QString &batch);
 
     EmbeddedServer *m_server;
     bool m_open = false;
@@ -173,5 +172,5 @@ private:
     qint64 m_identityBeforeTransaction = 0;
     QHash<QString, qint64> m_identitiesBeforeTransaction;
     ServerTransaction m_transaction;
-    QHash<QString, QList<SqlStatement>> m_parsedBatches;
+    ParsedBatches m_parsedBatches;
 };

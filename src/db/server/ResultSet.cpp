@@ -39,8 +39,8 @@ void ResultColumn::appendChunk(Kind kind, const char *bytes, qsizetype size)
     }
     m_slots.push_back((qint64(m_chunks.size()) << lengthBits) | qint64(size));
     if (m_chunks.capacity() == 0)
-        m_chunks.reserve(std::max<qsizetype>(256, size));
-    m_chunks.append(bytes, size);
+        m_chunks.reserve(std::max<std::size_t>(64, std::size_t(size)));
+    m_chunks.insert(m_chunks.end(), bytes, bytes + size);
 }
 
 void ResultColumn::appendStoredText(const char *bytes, qsizetype size)
@@ -94,8 +94,8 @@ void ResultColumn::squeeze()
         m_kinds.shrink_to_fit();
     if ((m_slots.capacity() - m_slots.size()) * sizeof(qint64) > worthBytes)
         m_slots.shrink_to_fit();
-    if (std::size_t(m_chunks.capacity() - m_chunks.size()) > worthBytes)
-        m_chunks.squeeze();
+    if (m_chunks.capacity() - m_chunks.size() > worthBytes)
+        m_chunks.shrink_to_fit();
 }
 
 double ResultColumn::real(qsizetype row) const
@@ -116,7 +116,7 @@ QByteArrayView ResultColumn::storedBytes(qsizetype row) const
     const qint64 length = slot & lengthMask;
     if (length == lengthMask)
         return m_long.at(slot >> lengthBits);
-    return QByteArrayView(m_chunks.constData() + (slot >> lengthBits), length);
+    return QByteArrayView(m_chunks.data() + (slot >> lengthBits), length);
 }
 
 QString ResultColumn::text(qsizetype row) const

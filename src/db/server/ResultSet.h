@@ -57,7 +57,7 @@ private:
     // one is one of m_long, its index in the offset's place and the mask as
     // its length).
     std::vector<qint64> m_slots;
-    QByteArray m_chunks;
+    std::vector<char> m_chunks;
     QList<QByteArray> m_long;
 };
 

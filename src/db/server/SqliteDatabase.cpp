@@ -53,7 +53,7 @@ SqliteDatabase::SqliteDatabase(const QString &path, OpenMode mode, qint32 applic
         run(u"PRAGMA foreign_keys = OFF"_s);
         run(u"SELECT count(*) FROM sqlite_schema"_s);
         run(u"PRAGMA synchronous = NORMAL"_s);
-        run(u"PRAGMA cache_size = -32000"_s); // 32 MB: the schema of thousands of order tables stays in memory
+        run(u"PRAGMA cache_size = -65536"_s); // 64 MB: a studio's whole file, read once, stays in memory
         run(u"PRAGMA trusted_schema = OFF"_s);
     } catch (const DatabaseError &error) {
         sqlite3_close_v2(m_handle);

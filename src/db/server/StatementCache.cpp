@@ -291,7 +291,7 @@ QString StatementKey(const SqlStatement &statement, QStringList *numberedNames)
                 ++place;
             if (place == numberedNames->size())
                 numberedNames->append(token.text);
-            key += numbered.stem.toLower() + u'#' + QString::number(place);
+            key += numbered.stem + u'#' + QString::number(place);
         } else {
             key += token.text;
         }
