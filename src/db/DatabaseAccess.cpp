@@ -172,6 +172,21 @@ qint32 FindInsertedIdentity(DatabaseHolder &holder, const QString &table, const 
     return frame.findInsertedIdentity(table, conditions, parameters, identityColumn);
 }
 
+SnapshotReads::SnapshotReads(DatabaseFrame &frame)
+    : m_frame(frame)
+{
+    m_frame.execute({u"BEGIN TRANSACTION"_s});
+}
+
+SnapshotReads::~SnapshotReads()
+{
+    try {
+        m_frame.execute({u"ROLLBACK TRANSACTION"_s});
+    } catch (const DatabaseError &) {
+        // Closing the connection, which the frame does next, ends it too.
+    }
+}
+
 UnitOfWork::UnitOfWork(DatabaseHolder &holder)
     : m_frame(holder)
 {

@@ -133,6 +133,22 @@ private:
     bool m_upToDate = false;
 };
 
+// Reads that belong together, such as a report's one read per order: a
+// transaction on the frame's connection that writes nothing, rolled back at
+// the end. The embedded server keeps one read open for all of them, and each
+// sees the file as the first one found it, so another program copy writing
+// meanwhile cannot make a report's sums disagree.
+class SnapshotReads {
+public:
+    explicit SnapshotReads(DatabaseFrame &frame);
+    ~SnapshotReads();
+    SnapshotReads(const SnapshotReads &) = delete;
+    SnapshotReads &operator=(const SnapshotReads &) = delete;
+
+private:
+    DatabaseFrame &m_frame;
+};
+
 // A database write that must not half-happen: one frame, so one connection,
 // and one transaction on it. Rolled back unless committed, also when an
 // error passes.

@@ -138,6 +138,7 @@ ChartData ChartsFunctions::ChartOrderedItems(const ChartRange &range, ReportStat
                                              const QString &statusText, const QLocale &locale)
 {
     DatabaseFrame frame(m_holder);
+    const SnapshotReads snapshot(frame);
     const InvoicedOrders invoiced = InvoicedOrders::read(frame, ChartStatementInterval(range));
     QList<ChartOrder> orders;
     QList<QDateTime> dates;

@@ -27,8 +27,12 @@ public:
         m_rows.reserve(items.size() + 1);
         for (const ReportCatalogueItem &item : items) {
             // The first row of an ID wins, as the catalogue's look-up does.
-            if (!m_slotOfId.contains(item.ItemID))
-                m_slotOfId.insert(item.ItemID, int(m_rows.size()));
+            // Lines name an item by its ID written in decimal, so only an ID
+            // in that form can be named.
+            bool ok = false;
+            const qint32 id = item.ItemID.toInt(&ok);
+            if (ok && QString::number(id) == item.ItemID && !m_slotOfId.contains(id))
+                m_slotOfId.insert(id, int(m_rows.size()));
             m_rows.append({item.Name, 0, {}, {}});
         }
         m_rows.append({MiscellaneousRowName, 0, {}, {}});
@@ -37,7 +41,7 @@ public:
     // The slot of an item ID; "Miscellaneous" when no catalogue row has it.
     ReportRow &slot(qint32 itemId)
     {
-        return m_rows[m_slotOfId.value(QString::number(itemId), int(m_rows.size()) - 1)];
+        return m_rows[m_slotOfId.value(itemId, int(m_rows.size()) - 1)];
     }
     ReportRow &miscellaneous() { return m_rows.last(); }
 
@@ -67,7 +71,7 @@ public:
 
 private:
     QList<ReportRow> m_rows;
-    QHash<QString, int> m_slotOfId;
+    QHash<qint32, int> m_slotOfId;
 };
 
 struct OrderToCount {
@@ -147,6 +151,7 @@ GeneratedReport Reporting::GenerateOrderedItemsReport(const ReportInterval &inte
                                                       const QList<ReportCatalogueItem> &items)
 {
     DatabaseFrame frame(m_holder);
+    const SnapshotReads snapshot(frame);
     const InvoicedOrders invoiced = InvoicedOrders::read(frame, interval);
 
     QStringList lines{u"SELECT * FROM Orders"_s};

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void nothingFoundDrawsNothing();
     void expenditureChart();
     void missingLinesTableEndsWithTheServersMessage();
+    void writesOfAnotherCopyDuringTheChartCountInTheNext();
     void labelPositions_data();
     void labelPositions();
 };
@@ -282,6 +283,32 @@ void TestChartsFunctions::missingLinesTableEndsWithTheServersMessage()
     } catch (const DatabaseError &error) {
         QCOMPARE(error.message(), u"Invalid object name 'OrderDetails"_s + QString::number(order) + u"'."_s);
     }
+    QVERIFY(db.holder->isIdle());
+}
+
+// Another program copy adds a line to a counted order once the chart has read
+// the orders and before it reads their lines: the chart shows the database as
+// its first read found it, the next chart shows the line.
+void TestChartsFunctions::writesOfAnotherCopyDuringTheChartCountInTheNext()
+{
+    ReportsDatabase db;
+    const qint32 order = InvoicedOrder(db, At(2), 1, true, {{u"1"_s, 2, M(10), 0, 0}});
+    DatabaseHolder otherCopy(db.settings);
+    bool written = false;
+    RowProgress progress{[&](int, const QString &) {
+                             if (std::exchange(written, true))
+                                 return;
+                             ExecuteStatement(otherCopy, {u"INSERT INTO OrderDetails"_s + QString::number(order),
+                                                          u"(Type, Description, Unit, Quantity, Price, VAT) "
+                                                          u"VALUES (N'1', N'More', N'pcs', 3, 5, 0)"_s});
+                         },
+                         {}, {}};
+    ChartsFunctions charts(*db.holder, progress);
+    QCOMPARE(Values(charts.ChartOrderedItems(Interval(1, 3), ReportStatusFilter::All, u"All"_s, US)),
+             (QList<double>{0, 20, 0}));
+    QVERIFY(written);
+    QCOMPARE(Values(charts.ChartOrderedItems(Interval(1, 3), ReportStatusFilter::All, u"All"_s, US)),
+             (QList<double>{0, 35, 0}));
     QVERIFY(db.holder->isIdle());
 }
 

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void missingLinesTableEndsWithTheServersMessage();
     void hugeAmountsThrowInsteadOfWrapping();
     void longReadsReportProgress();
+    void writesOfAnotherCopyDuringTheReportCountInTheNext();
 
 private:
     std::unique_ptr<ReportsDatabase> m_db;
@@ -302,6 +303,51 @@ void TestReporting::longReadsReportProgress()
     reporting.GenerateExpenditureItemsReport(MarchTenthToTwelfth(), ExpenditureItems);
     QCOMPARE(events, (QStringList{u"Generating report... 4"_s, u"end"_s}));
     QCOMPARE(steps, 4);
+}
+
+// Another program copy adds a line to a counted order, and an invoiced order
+// of its own, once the report has read the orders and before it reads their
+// lines: the report sums the database as its first read found it, and the
+// next report counts both.
+void TestReporting::writesOfAnotherCopyDuringTheReportCountInTheNext()
+{
+    ReportsDatabase db;
+    const qint32 order = db.addOrder(At(11), 1, true, {{u"1"_s, 2, M(10), 0, 0}});
+    db.addInvoice(order, At(11), u"Normal"_s);
+    auto otherCopy = std::make_unique<DatabaseHolder>(db.settings);
+    bool written = false;
+    const auto writeAsTheOtherCopy = [&] {
+        if (std::exchange(written, true))
+            return;
+        std::swap(db.holder, otherCopy); // the fixture writes through the other holder
+        ExecuteStatement(*db.holder,
+                         {u"INSERT INTO OrderDetails"_s + QString::number(order),
+                          u"(Type, Description, Unit, Quantity, Price, VAT) VALUES (N'1', N'More', N'pcs', 3, 5, 0)"_s});
+        const qint32 added = db.addOrder(At(12), 1, true, {{u"2"_s, 1, M(100), 0, 0}});
+        db.addInvoice(added, At(12), u"Normal"_s);
+        std::swap(db.holder, otherCopy);
+    };
+    RowProgress progress{[&](int, const QString &) { writeAsTheOtherCopy(); }, {}, {}};
+    Reporting reporting(*db.holder, progress);
+
+    // 2 at 10; then also 3 at 5, and the album at 100.
+    QCOMPARE(reporting.GenerateOrderedItemsReport(ReportInterval{}, ReportStatusFilter::All, PriceList)
+                 .listRows(QLocale::c(), u"USD"_s),
+             (Rows{{u"Portrait session"_s, u"2"_s, u"20"_s, u"20"_s},
+                   {u"Album"_s, u"0"_s, u"0"_s, u"0"_s},
+                   {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                   {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
+                   {u"Sum Total"_s, u"2"_s, u"USD 20"_s, u"USD 20"_s}}));
+    QVERIFY(written);
+    QCOMPARE(reporting.GenerateOrderedItemsReport(ReportInterval{}, ReportStatusFilter::All, PriceList)
+                 .listRows(QLocale::c(), u"USD"_s),
+             (Rows{{u"Portrait session"_s, u"5"_s, u"35"_s, u"35"_s},
+                   {u"Album"_s, u"1"_s, u"100"_s, u"100"_s},
+                   {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                   {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
+                   {u"Sum Total"_s, u"6"_s, u"USD 135"_s, u"USD 135"_s}}));
+    QVERIFY(db.holder->isIdle());
+    QVERIFY(otherCopy->isIdle());
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestReporting)
