@@ -37,7 +37,8 @@ public:
         return WallClockDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
     }
 
-    ReportsDatabase()
+    // On the embedded server, or on the server of `connectionString`.
+    explicit ReportsDatabase(const QString &connectionString = QString())
         : settings(ProgramSettings::Environment{ComputerName(), QString()})
     {
         EnsureDefaultInstance();
@@ -45,8 +46,11 @@ public:
         settings.setDataFolder(ServerTestDatabase::dataFolder() + u'/');
         settings.setDatabaseName(name);
         settings.setCurrency(u"USD America (United States of America), Dollars"_s);
+        if (!connectionString.isEmpty())
+            settings.setConnectionString(connectionString);
         holder = std::make_unique<DatabaseHolder>(settings);
-        CreateProgramDatabase(*holder, name, settings.dataFolder() + name + u".mdf"_s, 5);
+        CreateProgramDatabase(*holder, name,
+                              connectionString.isEmpty() ? settings.dataFolder() + name + u".mdf"_s : QString(), 5);
     }
 
     // An order with its lines table and lines; returns its ID.

@@ -1,3 +1,4 @@
+#include "PostgresTestServer.h"
 #include "ReportsDatabase.h"
 #include "TestEnvironment.h"
 #include "WallClockTesting.h"
@@ -39,7 +40,7 @@ ReportInterval MarchTenthToTwelfth()
 } // namespace
 
 // The ordered items and expenditure reports on a small database whose every
-// figure is worked out by hand below.
+// figure is worked out by hand below (the ordered items also on PostgreSQL).
 class TestReporting : public QObject {
     Q_OBJECT
 
@@ -59,13 +60,24 @@ private Q_SLOTS:
     void writesOfAnotherCopyDuringTheReportCountInTheNext();
 
 private:
+    static void fill(ReportsDatabase &db);
+
     std::unique_ptr<ReportsDatabase> m_db;
+    PostgresTestServer m_postgres;
+    std::unique_ptr<ReportsDatabase> m_postgresDb; // the same rows
 };
 
 void TestReporting::initTestCase()
 {
     m_db = std::make_unique<ReportsDatabase>();
-    ReportsDatabase &db = *m_db;
+    fill(*m_db);
+    QVERIFY2(m_postgres.start(), qPrintable(m_postgres.errorText()));
+    m_postgresDb = std::make_unique<ReportsDatabase>(m_postgres.connectionString());
+    fill(*m_postgresDb);
+}
+
+void TestReporting::fill(ReportsDatabase &db)
+{
     // Counted, dated inside 10..12 March, invoiced there.
     const qint32 o1 = db.addOrder(At(11, 10), 2, true, {{u"1"_s, 3, M(10), 27, 10}});
     db.addInvoice(o1, At(11, 10, 5), u"Normal"_s);
@@ -106,58 +118,72 @@ void TestReporting::initTestCase()
 
 void TestReporting::orderedItems_data()
 {
+    QTest::addColumn<bool>("postgres");
     QTest::addColumn<ReportInterval>("interval");
     QTest::addColumn<ReportStatusFilter>("status");
     QTest::addColumn<Rows>("expected");
 
-    // Order 1: 2 × 3 at 10.00 less 10 % = 6 for 54, with 27 % VAT 68.58.
-    // Order 2: 1 at 20 with 5 % = 21; item 9: 2 at 7.50 = 15, with 27 % 19.05.
-    // Order 5: 2 at 5 less 50 % = 5, with 27 % 6.35. Order 10: 3 × 1 at 100.
-    // Orders 6, 7, 8, 9: one at 1, 2, 4 and 8.
-    QTest::newRow("everything") << ReportInterval{} << ReportStatusFilter::All
-                                << Rows{{u"Portrait session"_s, u"10"_s, u"69"_s, u"83.58"_s},
-                                        {u"Album"_s, u"6"_s, u"325"_s, u"327.35"_s},
-                                        {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
-                                        {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
-                                        {u"Sum Total"_s, u"18"_s, u"USD 409"_s, u"USD 429.98"_s}};
-    QTest::newRow("completed") << ReportInterval{} << ReportStatusFilter::Completed
-                               << Rows{{u"Portrait session"_s, u"9"_s, u"67"_s, u"81.58"_s},
-                                       {u"Album"_s, u"3"_s, u"300"_s, u"300"_s},
-                                       {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
-                                       {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
-                                       {u"Sum Total"_s, u"12"_s, u"USD 367"_s, u"USD 381.58"_s}};
-    QTest::newRow("pending") << ReportInterval{} << ReportStatusFilter::Pending
-                             << Rows{{u"Portrait session"_s, u"1"_s, u"2"_s, u"2"_s},
-                                     {u"Album"_s, u"3"_s, u"25"_s, u"27.35"_s},
-                                     {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
-                                     {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
-                                     {u"Sum Total"_s, u"6"_s, u"USD 42"_s, u"USD 48.4"_s}};
-    // Orders 8 and 9 lie just outside; order 10's invoice is after the end.
-    QTest::newRow("10 to 12 March") << MarchTenthToTwelfth() << ReportStatusFilter::All
-                                    << Rows{{u"Portrait session"_s, u"8"_s, u"57"_s, u"71.58"_s},
-                                            {u"Album"_s, u"3"_s, u"25"_s, u"27.35"_s},
-                                            {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
-                                            {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
-                                            {u"Sum Total"_s, u"13"_s, u"USD 97"_s, u"USD 117.98"_s}};
-    QTest::newRow("10 to 12 March, completed")
-        << MarchTenthToTwelfth() << ReportStatusFilter::Completed
-        << Rows{{u"Portrait session"_s, u"7"_s, u"55"_s, u"69.58"_s},
-                {u"Album"_s, u"0"_s, u"0"_s, u"0"_s},
-                {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
-                {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
-                {u"Sum Total"_s, u"7"_s, u"USD 55"_s, u"USD 69.58"_s}};
+    for (const bool postgres : {false, true}) {
+        const auto row = [postgres](const char *name) -> QTestData & {
+            const QString server = postgres ? u", PostgreSQL"_s : u", embedded"_s;
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + server)) << postgres;
+        };
+
+        // Order 1: 2 × 3 at 10.00 less 10 % = 6 for 54, with 27 % VAT 68.58.
+        // Order 2: 1 at 20 with 5 % = 21; item 9: 2 at 7.50 = 15, with 27 % 19.05.
+        // Order 5: 2 at 5 less 50 % = 5, with 27 % 6.35. Order 10: 3 × 1 at 100.
+        // Orders 6, 7, 8, 9: one at 1, 2, 4 and 8.
+        row("everything")
+            << ReportInterval{} << ReportStatusFilter::All
+            << Rows{{u"Portrait session"_s, u"10"_s, u"69"_s, u"83.58"_s},
+                    {u"Album"_s, u"6"_s, u"325"_s, u"327.35"_s},
+                    {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
+                    {u"Sum Total"_s, u"18"_s, u"USD 409"_s, u"USD 429.98"_s}};
+        row("completed")
+            << ReportInterval{} << ReportStatusFilter::Completed
+            << Rows{{u"Portrait session"_s, u"9"_s, u"67"_s, u"81.58"_s},
+                    {u"Album"_s, u"3"_s, u"300"_s, u"300"_s},
+                    {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Sum Total"_s, u"12"_s, u"USD 367"_s, u"USD 381.58"_s}};
+        row("pending")
+            << ReportInterval{} << ReportStatusFilter::Pending
+            << Rows{{u"Portrait session"_s, u"1"_s, u"2"_s, u"2"_s},
+                    {u"Album"_s, u"3"_s, u"25"_s, u"27.35"_s},
+                    {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
+                    {u"Sum Total"_s, u"6"_s, u"USD 42"_s, u"USD 48.4"_s}};
+        // Orders 8 and 9 lie just outside; order 10's invoice is after the end.
+        row("10 to 12 March")
+            << MarchTenthToTwelfth() << ReportStatusFilter::All
+            << Rows{{u"Portrait session"_s, u"8"_s, u"57"_s, u"71.58"_s},
+                    {u"Album"_s, u"3"_s, u"25"_s, u"27.35"_s},
+                    {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Miscellaneous"_s, u"2"_s, u"15"_s, u"19.05"_s},
+                    {u"Sum Total"_s, u"13"_s, u"USD 97"_s, u"USD 117.98"_s}};
+        row("10 to 12 March, completed")
+            << MarchTenthToTwelfth() << ReportStatusFilter::Completed
+            << Rows{{u"Portrait session"_s, u"7"_s, u"55"_s, u"69.58"_s},
+                    {u"Album"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Frame"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Miscellaneous"_s, u"0"_s, u"0"_s, u"0"_s},
+                    {u"Sum Total"_s, u"7"_s, u"USD 55"_s, u"USD 69.58"_s}};
+    }
 }
 
 void TestReporting::orderedItems()
 {
+    QFETCH(bool, postgres);
     QFETCH(ReportInterval, interval);
     QFETCH(ReportStatusFilter, status);
     QFETCH(Rows, expected);
-    Reporting reporting(*m_db->holder);
+    ReportsDatabase &db = postgres ? *m_postgresDb : *m_db;
+    Reporting reporting(*db.holder);
     const GeneratedReport report = reporting.GenerateOrderedItemsReport(interval, status, PriceList);
-    QCOMPARE(report.listRows(QLocale::c(), m_db->settings.currencyCode()), expected);
+    QCOMPARE(report.listRows(QLocale::c(), db.settings.currencyCode()), expected);
     QCOMPARE(int(report.kind), int(ReportKind::OrderedItems));
-    QVERIFY(m_db->holder->isIdle());
+    QVERIFY(db.holder->isIdle());
 }
 
 void TestReporting::expenditureItems_data()
