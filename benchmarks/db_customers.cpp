@@ -18,6 +18,7 @@
 #include "db/DatabaseAccess.h"
 #include "db/DatabaseCreation.h"
 #include "db/server/ServerInstances.h"
+#include "PageBenchmark.h"
 #include "pages/CustomersPage.h"
 #include "shell/ListerView.h"
 
@@ -44,14 +45,6 @@ namespace {
 constexpr int defaultCustomerCount = 100000;
 constexpr int runs = 5;
 
-class NoPageHost : public PageHost {
-public:
-    virtual ~NoPageHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
-
 // Rows that go nowhere: the store's own share of a fill.
 class DiscardingList : public CustomerListSink {
 public:
@@ -63,24 +56,6 @@ public:
     qint64 cells = 0;
 };
 
-// Notes when a widget paints for the first time after being armed.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget *widget) { widget->installEventFilter(this); }
-    void arm() { m_painted = false; }
-    bool painted() const { return m_painted; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_painted = true;
-};
 
 QString word(QRandomGenerator &random)
 {
@@ -165,16 +140,6 @@ Timing median(const QList<Timing> &timings)
     std::sort(wall.begin(), wall.end());
     std::sort(processor.begin(), processor.end());
     return {wall.at(wall.size() / 2), processor.at(processor.size() / 2)};
-}
-
-// Runs `work`, then lets the list paint.
-template <typename Work>
-void untilPainted(FirstPaint &watch, Work work)
-{
-    watch.arm();
-    work();
-    while (!watch.painted())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void runSqliteCli(const QString &file, const QString &statement)

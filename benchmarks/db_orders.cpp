@@ -1,20 +1,28 @@
 // The orders store on a database of 10,000 orders with 5 lines each, on the
-// embedded server. Prints the time to list all orders, to open one order
-// (its priced lines and the two totals), to add an order with its lines
-// table and to add a line. Goals: listing under 0.5 s; opening, adding an
-// order and adding a line each under 50 ms. It also prints what happens once:
-// the first operation on the file and the first unit of work of a program
-// run, and the operation after an order was added, when the new table makes
-// the file's other handles read the schema again.
+// embedded server. Prints the time to list all orders on the Orders page
+// (a click on Display until the list has painted) beside the server's own
+// query, and the same list with every text of every row made, as a list that
+// showed every row would need; then the time to open one order (its priced
+// lines and the two totals), to add an order with its lines table and to add
+// a line. Goals: listing under 0.5 s and within 3 times the query; opening,
+// adding an order and adding a line each under 50 ms. It also prints what
+// happens once: the first operation on the file and the first unit of work
+// of a program run.
 
+#include "PageBenchmark.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/DatabaseAccess.h"
 #include "db/OrdersStore.h"
 #include "db/SchemaStatements.h"
 #include "db/server/ServerInstances.h"
+#include "pages/OrdersPage.h"
+#include "shell/ListerView.h"
+#include "shell/MessageBox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -121,7 +129,9 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + u"/data"_s));
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QLocale locale;
 
     ProgramSettings settings(ProgramSettings::Environment{ComputerName(), QString()});
@@ -144,25 +154,45 @@ int main(int argc, char **argv)
     std::printf("%-46s %8.2f ms (once per program run)\n", "first operation after opening the file",
                 milliseconds(timer));
 
-    // The list with every text made (as a list that shows every row) and
-    // the server's own query, interleaved run by run.
-    Figures list;
+    // The page's list after a click on Display with "All orders" chosen,
+    // the same list with every text made, and the server's own query,
+    // interleaved run by run.
+    NoPageHost host;
+    OrdersPage page(PageContext{settings, host});
+    page.resize(1024, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    MessageBox::setHandler([](const MessageRequest &) { return MessageButton::Yes; }); // "Really list all orders?"
+    page.ComboBoxOrdersFilterBy->setCurrentIndex(int(OrdersFilterBy::AllOrders));
+    FirstPaint watch(page.ListViewOrders->viewport());
+    Figures onPage;
+    Figures everyText;
     Figures query;
     qsizetype listed = 0;
+    qsizetype listedOnPage = 0;
     for (int i = 0; i < 7; ++i) {
         timer.restart();
         OpenQuery(holder, {u"SELECT * FROM Orders"_s});
         query.add(milliseconds(timer));
+        timer.restart();
+        untilPainted(watch, [&] { page.ButtonOrdersRefresh->click(); });
+        onPage.add(milliseconds(timer));
+        listedOnPage = page.ListViewOrders->listerModel()->rowCount();
         ListRows rows;
         timer.restart();
         store.DatabaseLoadAllOrders(rows);
-        list.add(milliseconds(timer));
+        everyText.add(milliseconds(timer));
         listed = rows.rows().size();
     }
-    std::printf("listed %lld orders (load average %s)\n", static_cast<long long>(listed), qPrintable(loadAverage()));
-    report("list all orders, every text made", list, 500);
-    std::printf("%-46s median %8.2f ms\n", "  anchor: the server's SELECT * FROM Orders", query.median());
-    std::printf("%-46s %8.2f (goal under 3)\n", "  ratio of the medians", list.median() / query.median());
+    MessageBox::setHandler({});
+    std::printf("listed %lld orders on the page, %lld with every text (load average %s)\n",
+                static_cast<long long>(listedOnPage), static_cast<long long>(listed), qPrintable(loadAverage()));
+    std::printf("%-46s median %8.2f ms\n", "anchor: the server's SELECT * FROM Orders", query.median());
+    report("list all orders on the page until painted", onPage, 500);
+    std::printf("%-46s %8.2f (goal under 3: %s)\n", "  ratio to the anchor", onPage.median() / query.median(),
+                onPage.median() / query.median() < 3 ? "met" : "NOT met");
+    report("the same list, every text of every row made", everyText, 500);
+    std::printf("%-46s %8.2f\n", "  ratio to the anchor", everyText.median() / query.median());
 
     Figures open;
     qint64 checksum = 0;
@@ -189,9 +219,8 @@ int main(int argc, char **argv)
     }
     report("add an order with its lines table", addOrder, 50);
 
-    // A new lines table changes the schema, which every other handle of the
-    // file reads anew at its next statement: the next operation outside a
-    // unit of work pays for that once.
+    // The first operation after an order was added: the new lines table
+    // is a row of the server's registry, not a change of the schema.
     Figures afterAdd;
     for (int i = 0; i < 5; ++i) {
         const qint32 id = store.DatabaseAddOrder(sampleOrder(OrderCount + Repetitions + 1 + i));

@@ -2,6 +2,8 @@
 // invoice issued and printed to a PDF file, 100 times; and 10,000 invoices
 // (of 2,000 orders of 500 customers) listed by the store and on the
 // Invoices page.
+
+#include "PageBenchmark.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/CustomersStore.h"
@@ -28,14 +30,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class NoPageHost final : public PageHost {
-public:
-    ~NoPageHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
 
 double Milliseconds(const QElapsedTimer &timer)
 {
