@@ -5,6 +5,7 @@
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/DatabaseCreation.h"
+#include "db/SchemaStatements.h"
 
 #include <QDir>
 #include <QProcess>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void updateOfCustomerDeletedByTheOtherCopy_data();
     void updateOfCustomerDeletedByTheOtherCopy();
     void orderDeletedByTheOtherCopy();
+    void firstOrdersOfTwoCopiesAtOnce();
 
 private:
     QString worker() const { return QCoreApplication::applicationDirPath() + u"/workstation_worker"_s; }
@@ -83,7 +85,7 @@ private:
     {
         return {mode, m_settings.connectionString(), m_settings.databaseName()};
     }
-    void runOtherCopy(const QString &mode, qint32 id);
+    void runOtherCopy(const QString &mode, const QString &argument, const QByteArray &lastLine = "deleted");
     void readAdded(const QByteArray &output, const QString &mark);
     void checkRowsAsWritten();
     void checkListing(const QByteArray &output, const QString &mark);
@@ -148,14 +150,15 @@ int TestPostgresWorkstations::linesTableCount()
     return count;
 }
 
-// The other copy deletes a record, and is done.
-void TestPostgresWorkstations::runOtherCopy(const QString &mode, qint32 id)
+// The other copy does one thing (deletes a record, adds an order), and is
+// done.
+void TestPostgresWorkstations::runOtherCopy(const QString &mode, const QString &argument, const QByteArray &lastLine)
 {
     QProcess other;
-    other.start(worker(), workerArguments(mode) << QString::number(id));
+    other.start(worker(), workerArguments(mode) << argument);
     QVERIFY(other.waitForFinished(60000));
     QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
-    QCOMPARE(other.readAllStandardOutput(), QByteArray("deleted\n"));
+    QCOMPARE(other.readAllStandardOutput().trimmed().split('\n').last(), lastLine);
 }
 
 void TestPostgresWorkstations::readAdded(const QByteArray &output, const QString &mark)
@@ -281,9 +284,13 @@ void TestPostgresWorkstations::twoCopiesAddAtOnce()
         },
         300000));
     readAll();
-    for (const QProcess &copy : copies) {
-        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(copy.exitCode() == 0, qPrintable(errors()));
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        QCOMPARE(copies[i].exitStatus(), QProcess::NormalExit);
+        QVERIFY2(copies[i].exitCode() == 0,
+                 qPrintable(u"the %1 copy ended with exit code %2: %3; its last output: %4"_s.arg(marks[i])
+                                .arg(copies[i].exitCode())
+                                .arg(QString::fromUtf8(copies[i].readAllStandardError()),
+                                     QString::fromUtf8(outputs[i].right(300)))));
     }
 
     for (std::size_t i = 0; i < copies.size(); ++i) {
@@ -326,7 +333,7 @@ void TestPostgresWorkstations::updateOfCustomerDeletedByTheOtherCopy()
     QVERIFY(store.DatabaseGetCustomer(id, shown));
 
     if (deletedMeanwhile) {
-        runOtherCopy(u"delete-customer"_s, id);
+        runOtherCopy(u"delete-customer"_s, QString::number(id));
         if (QTest::currentTestFailed())
             return;
     }
@@ -363,7 +370,7 @@ void TestPostgresWorkstations::orderDeletedByTheOtherCopy()
     orders.DatabaseAddOrderDetail(id, line);
     QCOMPARE(orders.DatabaseReadOrderDetails(id).size(), 1);
 
-    runOtherCopy(u"delete-order"_s, id);
+    runOtherCopy(u"delete-order"_s, QString::number(id));
     if (QTest::currentTestFailed())
         return;
 
@@ -383,6 +390,32 @@ void TestPostgresWorkstations::orderDeletedByTheOtherCopy()
     QVERIFY(!orders.DatabaseGetOrder(id));
     QCOMPARE(rowCount(u"Orders"_s), 0);
     QCOMPARE(linesTableCount(), 0);
+}
+
+// Two copies add the first orders of a new database at once: this copy's
+// unit of work began before the other copy made the table that keeps every
+// order's lines. Its order's lines table is one of them all the same, where
+// the other copies find it, not a table of its own.
+void TestPostgresWorkstations::firstOrdersOfTwoCopiesAtOnce()
+{
+    constexpr qint32 order = 1000;
+    {
+        UnitOfWork unit(*m_holder);
+        unit.open({u"SELECT * FROM Orders"_s}); // what the unit sees is fixed from here
+        runOtherCopy(u"add-order"_s, u"there"_s, "added");
+        if (QTest::currentTestFailed())
+            return;
+        unit.execute(SchemaStatements::createOrderDetails(order));
+        unit.commit();
+    }
+    OrdersStore(*m_holder).DatabaseAddOrderDetail(order, WorkstationRecords::line(u"here"_s, 1));
+
+    const QString database = m_settings.databaseName().toLower();
+    const auto count = [&](const QString &query) { return m_server.runSql(query, database).output.trimmed(); };
+    QCOMPARE(count(u"SELECT count(*) FROM pg_tables WHERE tablename = 'orderdetails1000';"_s), u"0"_s);
+    QCOMPARE(count(u"SELECT count(*) FROM kv_tables_orderdetails WHERE number = 1000;"_s), u"1"_s);
+    QCOMPARE(count(u"SELECT count(*) FROM kv_rows_orderdetails WHERE kv_number = 1000;"_s), u"1"_s);
+    QCOMPARE(linesTableCount(), 2);
 }
 
 KALVORA_TEST_GUILESS_MAIN(TestPostgresWorkstations)

@@ -16,6 +16,10 @@
 //       listed-order <ID> <customer ID> <comments>
 //       listed-line <order ID> <description>
 //
+//   workstation_worker add-order <connection string> <database> <mark>
+//     Adds one customer, an order of that customer and one line, as one
+//     round of "add" does; prints "added".
+//
 //   workstation_worker delete-customer <connection string> <database> <ID>
 //     Deletes the customer; prints "deleted", or "missing" when there was
 //     no such customer.
@@ -61,6 +65,25 @@ public:
     void endCustomers() override {}
 };
 
+// A customer, an order of that customer and one line in its lines table.
+void addRound(const QString &mark, int round, CustomersStore &customers, OrdersStore &orders)
+{
+    const QString roundText = QString::number(round);
+    const qint32 customerId = customers.DatabaseAddCustomer(WorkstationRecords::customer(mark, round));
+    print(joined({u"customer"_s, QString::number(customerId), mark, roundText}));
+    const qint32 orderId = orders.DatabaseAddOrder(WorkstationRecords::order(mark, round, customerId));
+    orders.DatabaseAddOrderDetail(orderId, WorkstationRecords::line(mark, round));
+    print(joined({u"order"_s, QString::number(orderId), mark, roundText, QString::number(customerId)}));
+}
+
+void addRound(const QString &mark, int round, ProgramSettings &settings)
+{
+    CustomersStore customers(settings);
+    DatabaseHolder holder(settings);
+    OrdersStore orders(holder);
+    addRound(mark, round, customers, orders);
+}
+
 void addFor(qint64 seconds, const QString &mark, ProgramSettings &settings)
 {
     CustomersStore customers(settings);
@@ -68,14 +91,8 @@ void addFor(qint64 seconds, const QString &mark, ProgramSettings &settings)
     OrdersStore orders(holder);
     QElapsedTimer timer;
     timer.start();
-    for (int round = 0; timer.elapsed() < seconds * 1000; ++round) {
-        const QString roundText = QString::number(round);
-        const qint32 customerId = customers.DatabaseAddCustomer(WorkstationRecords::customer(mark, round));
-        print(joined({u"customer"_s, QString::number(customerId), mark, roundText}));
-        const qint32 orderId = orders.DatabaseAddOrder(WorkstationRecords::order(mark, round, customerId));
-        orders.DatabaseAddOrderDetail(orderId, WorkstationRecords::line(mark, round));
-        print(joined({u"order"_s, QString::number(orderId), mark, roundText, QString::number(customerId)}));
-    }
+    for (int round = 0; timer.elapsed() < seconds * 1000; ++round)
+        addRound(mark, round, customers, orders);
 }
 
 void listEverything(ProgramSettings &settings)
@@ -116,6 +133,11 @@ int run(const QStringList &arguments)
         print(u"added"_s);
         if (awaitListCommand())
             listEverything(settings);
+        return 0;
+    }
+    if (mode == u"add-order" && arguments.size() == 5) {
+        addRound(arguments.at(4), 0, settings);
+        print(u"added"_s);
         return 0;
     }
     if (mode == u"delete-customer" && arguments.size() == 5) {

@@ -731,6 +731,7 @@ TableSchema PostgresConnection::storedTableMadeMeanwhile(const QString &table)
         const Result rows = runWithTexts(u"SELECT * FROM "_s + PostgresStatements::name(table) + u" LIMIT 0"_s, {},
                                          [&] { return failedStatement({u"SELECT"_s, table, m_databaseName, {}}, {table}, {}); });
         schema.name = table;
+        schema.namesOnly = true;
         for (int c = 0; c < PQnfields(rows.get()); ++c) {
             TableColumn column;
             column.name = QString::fromUtf8(PQfname(rows.get(), c));
@@ -821,8 +822,11 @@ bool PostgresConnection::createNumberedTable(const TableDefinition &table, const
                 throw;
         }
     }
-    if (stored.exists()
-        && !NumberedTables::sameColumns(NumberedTables::columnsOf(table), NumberedTables::visibleColumns(stored.columns)))
+    // A stored table that another workstation made since this unit began
+    // shows only its columns' names here; it was made by the program from
+    // the same definition.
+    const auto fits = stored.namesOnly ? NumberedTables::sameColumnNames : NumberedTables::sameColumns;
+    if (stored.exists() && !fits(NumberedTables::columnsOf(table), NumberedTables::visibleColumns(stored.columns)))
         return false;
     if (isNumberedTableMade(table.tableName))
         throw DatabaseError(u"There is already an object named '"_s + table.tableName + u"' in the database."_s);

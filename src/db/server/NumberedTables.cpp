@@ -2,6 +2,8 @@
 
 #include "db/DatabaseError.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace NumberedTables {
@@ -69,6 +71,14 @@ bool sameColumns(const QList<TableColumn> &table, const QList<TableColumn> &stor
             return false;
     }
     return true;
+}
+
+bool sameColumnNames(const QList<TableColumn> &table, const QList<TableColumn> &stored)
+{
+    return std::equal(table.cbegin(), table.cend(), stored.cbegin(), stored.cend(),
+                      [](const TableColumn &a, const TableColumn &b) {
+                          return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+                      });
 }
 
 QList<TableColumn> columnsOf(const TableDefinition &definition)

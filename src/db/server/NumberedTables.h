@@ -64,6 +64,8 @@ bool isPlainDefinition(const TableDefinition &definition);
 // Whether a table of these columns fits the stored table of these columns
 // (hidden columns left out): the same names, types and NOT NULL in order.
 bool sameColumns(const QList<TableColumn> &table, const QList<TableColumn> &stored);
+// The same names in order, for a stored table whose declarations are not known.
+bool sameColumnNames(const QList<TableColumn> &table, const QList<TableColumn> &stored);
 QList<TableColumn> columnsOf(const TableDefinition &definition);
 // The stored table's own columns without the hidden ones.
 QList<TableColumn> visibleColumns(const QList<TableColumn> &stored);

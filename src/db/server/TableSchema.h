@@ -22,6 +22,9 @@ struct TableSchema {
     // looked up here.
     QString rowsTable;
     qint64 number = -1;
+    // Only the columns' names and stored types are known, not their declared
+    // types and NOT NULL (a table read without its catalogue entry).
+    bool namesOnly = false;
 
     bool isNumbered() const { return number >= 0; }
 
