@@ -57,6 +57,7 @@ private Q_SLOTS:
     void missingLinesTableEndsWithTheServersMessage();
     void hugeAmountsThrowInsteadOfWrapping();
     void longReadsReportProgress();
+    void writesOfAnotherCopyDuringTheReportCountInTheNext_data();
     void writesOfAnotherCopyDuringTheReportCountInTheNext();
 
 private:
@@ -335,9 +336,17 @@ void TestReporting::longReadsReportProgress()
 // of its own, once the report has read the orders and before it reads their
 // lines: the report sums the database as its first read found it, and the
 // next report counts both.
+void TestReporting::writesOfAnotherCopyDuringTheReportCountInTheNext_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("embedded") << false;
+    QTest::newRow("PostgreSQL") << true;
+}
+
 void TestReporting::writesOfAnotherCopyDuringTheReportCountInTheNext()
 {
-    ReportsDatabase db;
+    QFETCH(bool, postgres);
+    ReportsDatabase db(postgres ? m_postgres.connectionString() : QString());
     const qint32 order = db.addOrder(At(11), 1, true, {{u"1"_s, 2, M(10), 0, 0}});
     db.addInvoice(order, At(11), u"Normal"_s);
     auto otherCopy = std::make_unique<DatabaseHolder>(db.settings);
