@@ -135,9 +135,9 @@ private:
 
 // Reads that belong together, such as a report's one read per order: a
 // transaction on the frame's connection that writes nothing, rolled back at
-// the end. The embedded server keeps one read open for all of them, and each
-// sees the file as the first one found it, so another program copy writing
-// meanwhile cannot make a report's sums disagree.
+// the end. Each read sees the database as the first one found it, so another
+// program copy writing meanwhile cannot make a report's sums disagree; the
+// embedded server keeps one read open for all of them.
 class SnapshotReads {
 public:
     explicit SnapshotReads(DatabaseFrame &frame);
