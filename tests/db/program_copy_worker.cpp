@@ -24,6 +24,7 @@
 // Every copy ends by printing "done". An error is written to the error
 // output, and the exit code is 1.
 
+#include "CopyWorker.h"
 #include "WorkstationRecords.h"
 
 #include "config/ProgramSettings.h"
@@ -40,12 +41,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-void print(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
 
 void addOrders(ProgramSettings &settings, const QString &mark, qint64 seconds)
 {
@@ -122,11 +117,5 @@ int run(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(app.arguments());
-    } catch (const DatabaseError &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return RunCopyWorker(argc, argv, run);
 }

@@ -29,12 +29,12 @@
 //
 // An error is written to the error output, and the exit code is 1.
 
+#include "CopyWorker.h"
 #include "WorkstationRecords.h"
 
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -42,12 +42,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-void print(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
 
 QString joined(std::initializer_list<QString> parts)
 {
@@ -158,11 +152,5 @@ int run(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(app.arguments());
-    } catch (const DatabaseError &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return RunCopyWorker(argc, argv, run);
 }
