@@ -1,6 +1,7 @@
 // Not a test: shows the Expenditure page with a few expenditures and saves
 // a picture of it, for looking at it (under Xvfb):
 //   xvfb-run -s "-screen 0 1024x768x24" expenditure_look <folder>
+#include "NoPageHost.h"
 #include "ServerTestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -20,18 +21,6 @@
 #include <QTest>
 
 #include <cstdio>
-
-namespace {
-
-class NoHost final : public PageHost {
-public:
-    ~NoHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -59,7 +48,7 @@ int main(int argc, char **argv)
                                                                          : QString()});
     }
 
-    NoHost host;
+    NoPageHost host;
     ExpenditurePage page(PageContext{settings, host});
     page.setExpenditureItemCatalogue(&catalogue);
     page.resize(1004, 640); // the page area of the main window at 1024 x 768

@@ -2,6 +2,7 @@
 // prints a normal and a storno invoice in English and Hungarian to PDF
 // files, for looking at them (render the PDF files with pdftoppm).
 //   invoices_look <output folder> <languages folder>
+#include "NoPageHost.h"
 #include "config/ProgramSettings.h"
 #include "config/SettingsFile.h"
 #include "db/CustomersStore.h"
@@ -25,14 +26,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class NoPageHost final : public PageHost {
-public:
-    ~NoPageHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
 
 qint32 AddOrder(ProgramSettings &settings, DatabaseHolder &holder)
 {

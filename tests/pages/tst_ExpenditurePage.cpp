@@ -1,3 +1,4 @@
+#include "NoPageHost.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "ServerTestDatabase.h"
@@ -32,14 +33,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class NoHost final : public PageHost {
-public:
-    ~NoHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
 
 Money M(double amount)
 {
@@ -145,7 +138,7 @@ private:
     }
 
     ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
-    NoHost m_host;
+    NoPageHost m_host;
     kalvora::test::FixedClock m_clock{Today(10)};
     std::unique_ptr<ExpendituresStore> m_store;
     std::unique_ptr<DatabaseHolder> m_catalogueHolder;

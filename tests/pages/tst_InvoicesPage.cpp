@@ -1,3 +1,4 @@
+#include "NoPageHost.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "ServerTestDatabase.h"
@@ -30,14 +31,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class NoHost final : public PageHost {
-public:
-    ~NoHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
 
 // The day the page's clock shows.
 const QDate ClockDay(2024, 5, 15);
@@ -84,7 +77,7 @@ private:
     QStringList numbers() const { return m_page->ListViewInvoices->listerModel()->columnTexts(InvoicesNumber); }
 
     ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
-    NoHost m_host;
+    NoPageHost m_host;
     kalvora::test::FixedClock m_clock{Today(10)};
     std::unique_ptr<DatabaseHolder> m_holder;
     std::unique_ptr<InvoicesStore> m_store;

@@ -1,3 +1,4 @@
+#include "NoPageHost.h"
 #include "PostgresTestServer.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedMessageBoxes.h"
@@ -25,14 +26,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class NoHost : public PageHost {
-public:
-    virtual ~NoHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
@@ -111,7 +104,7 @@ private:
     ProgramSettings m_settings{ProgramSettings::Environment{ComputerName(), QString()}};
     std::unique_ptr<DatabaseHolder> m_holder;
     QStringList m_orderIds;
-    NoHost m_host;
+    NoPageHost m_host;
     kalvora::test::FixedClock m_clock{WallClockDateTime(QDate(2024, 5, 15), QTime(10, 0))};
     std::unique_ptr<OrdersPage> m_page;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;

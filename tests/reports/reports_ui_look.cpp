@@ -1,6 +1,7 @@
 // Not a test: shows the output options and the report windows and saves a
 // picture of each, for looking at them (under Xvfb):
 //   xvfb-run -s "-screen 0 1024x768x24" reports_ui_look <folder>
+#include "NoPageHost.h"
 #include "ReportsDatabase.h"
 #include "TestEnvironment.h"
 
@@ -65,14 +66,6 @@ void PrintSampleReport(const QString &file)
     std::printf("%s: %d pages\n", qPrintable(file), result.pages);
 }
 
-class NoHost final : public PageHost {
-public:
-    ~NoHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
-
 // A studio's spring: eight items, orders on most days of two months, and
 // expenditures over ten years.
 void FillSample(ReportsDatabase &db)
@@ -107,7 +100,7 @@ void LookAtPages(const QString &folder)
 {
     ReportsDatabase db;
     FillSample(db);
-    NoHost host;
+    NoPageHost host;
     const QSize pageSize(1004, 640); // the page area of the main window at 1024 x 768
 
     ReportingPage reporting(PageContext{db.settings, host});

@@ -1,3 +1,4 @@
+#include "NoPageHost.h"
 #include "PdfReading.h"
 #include "ReportsDatabase.h"
 #include "ScriptedDialogs.h"
@@ -34,14 +35,6 @@ using namespace pdfreading;
 namespace {
 
 using Rows = QList<QStringList>;
-
-class NoHost final : public PageHost {
-public:
-    ~NoHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
 
 QDateTime At(int day, int hour = 12, int minute = 0, int second = 0, int ms = 0)
 {
@@ -129,7 +122,7 @@ private:
         end->setDate(last);
     }
 
-    NoHost m_host;
+    NoPageHost m_host;
     // The pages' clock: a day of a leap-year February, after every row.
     kalvora::test::FixedClock m_clock{WallClockDateTime(QDate(2028, 2, 16), QTime(10, 0))};
     std::unique_ptr<ReportsDatabase> m_db;
