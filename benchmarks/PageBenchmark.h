@@ -1,24 +1,14 @@
 #pragma once
 
-// What the benchmarks that drive a page share: a host with no other pages,
-// and a watch for the list's first paint after some work.
+// What the benchmarks that drive a page share: the host of a page shown on
+// its own, and a watch for the list's first paint after some work.
 
-#include "shell/Page.h"
+#include "NoPageHost.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
-
-#include <optional>
-
-class NoPageHost final : public PageHost {
-public:
-    ~NoPageHost() = default;
-    void showPage(PageId) override {}
-    std::optional<qint32> selectedCustomerId() const override { return std::nullopt; }
-    std::optional<qint32> selectedOrderId() const override { return std::nullopt; }
-};
 
 // Notes when a widget paints for the first time after being armed.
 class FirstPaint : public QObject {
